@@ -1,0 +1,36 @@
+# Plum Tide: `make play`, `make test`, `make bench`. SANITIZE=1 builds with ASan and UBSan.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+ARGS ?= --headless --seconds 3
+
+ifeq ($(SANITIZE),1)
+  BUILD_DIR := build-asan
+  CMAKE_FLAGS += -DPLUMTIDE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+else
+  CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
+endif
+
+.PHONY: all deps configure build test play bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) > $(BUILD_DIR).configure.log 2>&1 || (cat $(BUILD_DIR).configure.log; exit 1)
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j$(JOBS)
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
+
+play: build
+	@$(BUILD_DIR)/app/plumtide $(ARGS)
+
+bench: build
+	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+clean:
+	@rm -rf build build-asan build.configure.log build-asan.configure.log

@@ -1,0 +1,98 @@
+#include "engine/application.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/log.h"
+
+#ifndef PLUMTIDE_CONTENT_DIR
+#define PLUMTIDE_CONTENT_DIR "content"
+#endif
+
+namespace Kestrel::Engine {
+namespace {
+std::string EnvOr(const char* name, std::string fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : fallback;
+}
+std::string Home() { return EnvOr("HOME", "/tmp"); }
+std::string& DataPath() {
+    static std::string p = EnvOr("PLUMTIDE_DATA_DIR", EnvOr("XDG_DATA_HOME", Home() + "/.local/share") + "/plumtide");
+    return p;
+}
+std::string& CachePath() {
+    static std::string p = EnvOr("PLUMTIDE_CACHE_DIR", EnvOr("XDG_CACHE_HOME", Home() + "/.cache") + "/plumtide");
+    return p;
+}
+std::string& ContentDir() {
+    static std::string p = EnvOr("PLUMTIDE_CONTENT_DIR", PLUMTIDE_CONTENT_DIR);
+    return p;
+}
+}  // namespace
+
+NetworkReachability Application::internetReachability() {
+    if (forcedOffline_ || !reachable_) return NetworkReachability::NotReachable;
+    return NetworkReachability::ReachableViaLocalAreaNetwork;
+}
+
+void Application::ReportConnectionResult(bool connected) { reachable_ = connected; }
+
+const std::string& Application::persistentDataPath() { return DataPath(); }
+const std::string& Application::temporaryCachePath() { return CachePath(); }
+const std::string& Application::contentPath() { return ContentDir(); }
+void Application::SetPersistentDataPath(std::string path) { DataPath() = std::move(path); }
+void Application::SetTemporaryCachePath(std::string path) { CachePath() = std::move(path); }
+void Application::SetContentPath(std::string path) { ContentDir() = std::move(path); }
+
+bool Application::IsSafeRelativePath(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.find('\0') != std::string_view::npos) return false;
+    if (path.find('\\') != std::string_view::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        std::string_view part = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool Application::ReadResource(std::string_view relativePath, std::string& out) {
+    if (!IsSafeRelativePath(relativePath)) {
+        Log::Warning("refused resource path '" + std::string(relativePath) + "'");
+        return false;
+    }
+    std::ifstream in(std::filesystem::path(ContentDir()) / std::string(relativePath), std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+bool Application::ResourceExists(std::string_view relativePath) {
+    if (!IsSafeRelativePath(relativePath)) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::path(ContentDir()) / std::string(relativePath), ec);
+}
+
+void Application::OpenURL(const std::string& url) {
+    if (openURLHandler)
+        openURLHandler(url);
+    else
+        Log::Info("open link: " + url);
+}
+
+std::string Application::systemCopyBuffer() { return clipboardGetter ? clipboardGetter() : clipboard_; }
+
+void Application::SetSystemCopyBuffer(const std::string& text) {
+    if (clipboardSetter)
+        clipboardSetter(text);
+    else
+        clipboard_ = text;
+}
+
+}  // namespace Kestrel::Engine

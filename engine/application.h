@@ -1,0 +1,70 @@
+#pragma once
+// Facts about the running application: platform, development mode, network reachability, data
+// folders and the content packaged with the game.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Kestrel::Engine {
+
+enum class RuntimePlatform { LinuxPlayer, LinuxEditor, Android, IPhonePlayer, WindowsPlayer, OSXPlayer };
+enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+enum class SystemLanguage { English, Korean, Japanese, Chinese, German, French, Spanish, Russian, Other };
+
+class Application {
+public:
+    static inline RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+    // Development run on a desktop (the behaviours that differ "inside the editor").
+    static inline bool isEditor = false;
+    static inline bool isHeadless = false;
+    static inline SystemLanguage systemLanguage = SystemLanguage::English;
+    static inline std::string version = "1.0.0";
+    static inline int targetFrameRate = 60;
+    static inline bool runInBackground = true;
+
+    static bool isMobilePlatform() {
+        return platform == RuntimePlatform::Android || platform == RuntimePlatform::IPhonePlayer;
+    }
+
+    // Reachability as last observed: a failed connection marks the network down until the next
+    // success. A setting can force it off.
+    static NetworkReachability internetReachability();
+    static void ReportConnectionResult(bool connected);
+    static void ForceOffline(bool offline) { forcedOffline_ = offline; }
+    static bool forcedOffline() { return forcedOffline_; }
+
+    // Writable folder for the player's data, a cache folder, and the read-only content folder.
+    static const std::string& persistentDataPath();
+    static const std::string& temporaryCachePath();
+    static const std::string& contentPath();
+    static void SetPersistentDataPath(std::string path);
+    static void SetTemporaryCachePath(std::string path);
+    static void SetContentPath(std::string path);
+
+    // Reads a packaged resource by relative path ("config/project.json"). Paths that are absolute
+    // or climb out of the content folder are refused.
+    static bool ReadResource(std::string_view relativePath, std::string& out);
+    static bool ResourceExists(std::string_view relativePath);
+    // True for a relative path made only of plain names (no "..", no leading '/').
+    static bool IsSafeRelativePath(std::string_view path);
+
+    // Clipboard and outside links; the platform installs the real handlers.
+    static inline std::function<void(const std::string&)> openURLHandler;
+    static inline std::function<std::string()> clipboardGetter;
+    static inline std::function<void(const std::string&)> clipboardSetter;
+    static void OpenURL(const std::string& url);
+    static std::string systemCopyBuffer();
+    static void SetSystemCopyBuffer(const std::string& text);
+
+    static void Quit() { quitRequested_ = true; }
+    static bool quitRequested() { return quitRequested_; }
+    static void ClearQuit() { quitRequested_ = false; }
+
+private:
+    static inline bool forcedOffline_ = false;
+    static inline bool reachable_ = true;
+    static inline bool quitRequested_ = false;
+    static inline std::string clipboard_;
+};
+
+}  // namespace Kestrel::Engine
