@@ -29,6 +29,7 @@ struct SkeletonData {
     std::string name;
     std::vector<SkeletonClip> clips;
     std::vector<std::string> skins;
+    float size = 1;  // side of the art's square in world units at scale 1
 
     const SkeletonClip* FindClip(std::string_view clip) const;
 
