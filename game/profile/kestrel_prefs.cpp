@@ -2,7 +2,7 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
+#include <cmath>
 
 #include "engine/key_value_store.h"
 
@@ -31,11 +31,14 @@ int64_t KestrelPrefs::GetInt(std::string_view key, int64_t defaultvalue) {
 
 double KestrelPrefs::GetFloat(std::string_view key, double defaultvalue) {
     if (!Store().HasKey(key)) return defaultvalue;
-    std::string text(Trim(Store().GetString(key)));
-    if (text.empty()) return 0;
-    char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    return end && *end == '\0' ? v : 0;
+    std::string text = Store().GetString(key);
+    std::string_view t = Trim(text);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    // from_chars reads the same text whatever the C locale says a decimal point is, and takes
+    // no hexadecimal forms.
+    double v = 0;
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+    return ec == std::errc{} && p == t.data() + t.size() && !t.empty() && std::isfinite(v) ? v : 0;
 }
 
 void KestrelPrefs::SetBool(std::string_view key, bool value) { Store().SetString(key, value ? "True" : "False"); }
@@ -48,6 +51,9 @@ bool KestrelPrefs::GetBool(std::string_view key, bool defaultvalue) {
 }
 
 void KestrelPrefs::SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
+void KestrelPrefs::SetString(std::string_view key, const char* value) {
+    Store().SetString(key, value ? std::string_view(value) : std::string_view());
+}
 
 std::string KestrelPrefs::GetString(std::string_view key, std::string_view defaultvalue) {
     return Store().GetString(key, defaultvalue);

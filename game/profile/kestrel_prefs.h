@@ -17,6 +17,8 @@ public:
     // Missing key: the default; present: "True"/"False" in any letter case, else false.
     static bool GetBool(std::string_view key, bool defaultvalue = true);
     static void SetString(std::string_view key, std::string_view value);
+    // A null text is stored as the empty text.
+    static void SetString(std::string_view key, const char* value);
     static std::string GetString(std::string_view key, std::string_view defaultvalue = "");
     static bool HasKey(std::string_view key);
     static void DeleteKey(std::string_view key);
