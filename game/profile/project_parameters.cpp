@@ -93,6 +93,12 @@ bool ProjectParameters::Apply(std::string_view jsonText, std::string* error) {
         else if (k == "bunny_scale") setFloat(bunny_scale);
         else if (k == "biscuit_scale") setFloat(biscuit_scale);
         else if (k == "jam_scale") setFloat(jam_scale);
+        else if (k == "block_scale") setFloat(block_scale);
+        else if (k == "chocolate_scale") setFloat(chocolate_scale);
+        else if (k == "bag_scale") setFloat(bag_scale);
+        else if (k == "candle_scale") setFloat(candle_scale);
+        else if (k == "keybox_scale") setFloat(keybox_scale);
+        else if (k == "wall_offset") setFloat(wall_offset);
         else if (k == "tournament_turn") setInt(tournament_turn);
         else if (k == "tournament_timeleft") setInt(tournament_timeleft);
         else if (k == "dailyRewards" || k == "hourlyRewards" || k == "tournamentRewards") {

@@ -52,6 +52,13 @@ public:
     float bunny_scale = 0.82f;
     float biscuit_scale = 0.82f;
     float jam_scale = 0.6f;
+    // Blockers within a cell, and how far a wall piece sits from its cell's centre (in cells).
+    float block_scale = 1.0f;
+    float chocolate_scale = 1.0f;
+    float bag_scale = 0.95f;
+    float candle_scale = 0.9f;
+    float keybox_scale = 1.0f;
+    float wall_offset = 0.5f;
     std::vector<PieceReward> dailyRewards;
     std::vector<BundleReward> weekRewards;
     std::vector<PieceReward> hourlyRewards;

@@ -1,0 +1,80 @@
+#pragma once
+// The board builder: turns the selected level profile into a live board (cells, decorations,
+// layers, blockers, starting pieces, walls, shadow map), owns the piece factories that every
+// subsystem uses to put a new piece on a cell, routes hits to blockers and layers, and reads
+// level objects from episode files.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/component.h"
+#include "engine/json.h"
+#include "engine/math.h"
+#include "engine/routine.h"
+#include "game/board/int2.h"
+
+namespace Kestrel {
+
+class Chip;
+class Field;
+class LevelProfile;
+class SlotSettings;
+
+class FieldAssistant : public Engine::Component {
+public:
+    static inline FieldAssistant* main = nullptr;
+
+    std::shared_ptr<Field> field;
+
+    // ---- level file ---------------------------------------------------------------------------
+    // One level object of an episode file. An unreadable object gives none and, in `error`, the
+    // key and the reason.
+    static std::shared_ptr<LevelProfile> JsonToLevelProfile(const Engine::Json& episode, std::string* error = nullptr);
+    // Raised when a level names a goal this version cannot read: a newer version is needed. The
+    // sync service listens here.
+    static inline std::function<void()> onNeedsUpdate;
+
+    // ---- board ----------------------------------------------------------------------------------
+    // Whether a profile describes a board that can be built: size within 1..maxSize, 1..6 colours,
+    // every cell inside the width x height rectangle. `reason` says what is wrong.
+    static bool CanBuild(const LevelProfile& profile, std::string* reason = nullptr);
+    // Builds the board of LevelProfile::main in five frame-separated steps. A profile that cannot
+    // be built is refused with a log line, and the current board stays as it is.
+    Engine::Routine CreateField();
+    // Destroys the board's root with every cell, piece, blocker and layer on it.
+    void RemoveField();
+    // Why the last CreateField refused its profile ("" when it built the board).
+    std::string lastBuildError;
+
+    // ---- piece factories ----------------------------------------------------------------------
+    // Each makes the piece at `position` (world; at the cell's current piece if it has one), makes
+    // it the cell's piece and sets its scale. None when the cell or the template does not exist.
+    Chip* GetNewSimpleGeneratorChip(Utils::int2 coord, Engine::Vector3 position, int generatorId);
+    Chip* GetNewBuddyGeneratorChip(Utils::int2 coord, Engine::Vector3 position, int generatorId);
+    Chip* GetNewSimpleChip(Utils::int2 coord, Engine::Vector3 position, int id);
+    Chip* GetNewBunnyChip(Utils::int2 coord, Engine::Vector3 position, int id);
+    Chip* GetSugarChip(Utils::int2 coord, Engine::Vector3 position);
+    Chip* GetNewStone(Utils::int2 coord, Engine::Vector3 position, int level);
+    Chip* GetNewCrossBomb(Utils::int2 coord, Engine::Vector3 position, int id);
+    Chip* GetNewBomb(Utils::int2 coord, std::string_view powerup, Engine::Vector3 position, int id);
+    // Replaces the cell's piece by a special piece of its colour (a random one on an empty cell).
+    Chip* AddPowerup(Utils::int2 coord, std::string_view powerup);
+    // The same on a random simple piece that is not busy; none when there is no such piece.
+    Chip* AddPowerup(std::string_view powerup);
+
+    // ---- hits -----------------------------------------------------------------------------------
+    void BlockCrush(Utils::int2 coord, bool radius, bool force);
+    void BiscuitCrush(Utils::int2 coord);
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    Chip* MakePiece(std::string_view templateName, std::string_view objectName, Utils::int2 coord,
+                    Engine::Vector3 position, float scale);
+    void BuildCell(const SlotSettings& s, Engine::Vector3 extent, int goals);
+    void BuildWalls();
+};
+
+}  // namespace Kestrel

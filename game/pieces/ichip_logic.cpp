@@ -1,0 +1,16 @@
+#include "game/pieces/ichip_logic.h"
+
+#include "engine/game_object.h"
+#include "game/pieces/chip.h"
+
+namespace Kestrel {
+
+void IChipLogic::Awake() { chip_ = GetComponent<Chip>(); }
+
+}  // namespace Kestrel
+
+namespace Kestrel {
+
+Chip* IChipLogic::chip() const { return chip_.get(); }
+
+}  // namespace Kestrel
