@@ -2,6 +2,7 @@
 // What a piece is: every chip object carries the common Chip component and exactly one kind
 // component implementing this interface.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/component.h"
@@ -23,6 +24,10 @@ public:
     // False: a match containing this chip creates no bomb.
     virtual bool IsBombBreaker() = 0;
     virtual int GetPotencial() = 0;
+    // Runs the kind's operation named `message` with `partner` (the mix routines of two special
+    // pieces are sent this way by name). Each kind answers the names of its own table; false for
+    // a name it does not offer.
+    virtual bool SendMessage(std::string_view /*message*/, Chip* /*partner*/) { return false; }
 
     // The Chip of the same object.
     Chip* chip() const;
