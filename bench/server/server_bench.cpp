@@ -1,0 +1,293 @@
+// Whole-process benchmark of plumtide-server on loopback, with SQLite and with PostgreSQL:
+// requests per second and p50/p99 latency of the game's hot requests under a closed-loop load of
+// 64 keep-alive connections, each beside the time of the bare database operation behind it (the
+// limit the gateway could reach), measured in the same run.
+//
+//   bench_server [--seconds S] [--connections N] [--only sqlite|postgres]
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/json_full.h"
+#include "load_generator.h"
+#include "server/devsocial/dev_social.h"
+#include "server/gateway/sync_merge.h"
+#include "server/store/store.h"
+#include "server/testing/temporary_postgres.h"
+
+using namespace Kestrel::Server;
+using Kestrel::Engine::Json;
+using bench_server::HttpPost;
+using bench_server::LoadResult;
+using bench_server::RunLoad;
+
+namespace {
+constexpr const char* kKey = "benchkeybenchkeybenchkeybenchkeybenchke";
+constexpr const char* kPool = "eu-west-1:00000000-1111-4222-8333-444444444444";
+constexpr int kInboxMessages = 20;
+constexpr int kBatchKeys = 50;
+
+const char* kSyncKeys[] = {"pf_last_save", "pf_end_limit_life_time", "pf_next_life_time", "pf_daily_reward",
+                           "pf_hourly_reward", "pf_week_reward", "pf_week_reward_count", "pf_facebookID",
+                           "pf_inventory", "pf_score", "pf_current_level", "pf_achievement", "pf_maprewards",
+                           "pf_movespoint", "pf_lifeSendTime", "pf_lifeAskTime", "FirstPass", "pf_costume",
+                           "pf_got_rewards", "pf_quest", "pf_done_quest", "pf_next_quest_time",
+                           "pf_tournament_turn", "pf_terms_gdpr", "pf_RateItTime", "pf_install_date",
+                           "pf_next_life_time_ads"};
+
+// Realistic texts for the 27 keys; pf_last_save changes with every save, so every sync writes.
+std::vector<Patch> Profile(int64_t saveCounter) {
+    std::vector<Patch> p;
+    for (const char* k : kSyncKeys) {
+        std::string key = k, v;
+        if (key == "pf_last_save") v = std::to_string(-8584000000000000000LL + saveCounter);
+        else if (key == "pf_inventory") v = R"({"bombs":2,"coins":1250,"finger":1,"hand":0,"life":5,"limitlife":0,"move":3,"rainbow":1,"shaker":2,"spoon":4,"time":0})";
+        else if (key == "pf_score") {
+            Json s = Json::object();
+            s["-1"] = 0;
+            s["0"] = 4200;
+            for (int l = 1; l <= 60; ++l) s[std::to_string(l)] = 10000 + l * 137;
+            v = Kestrel::Engine::ToCompactJson(s);
+        } else if (key == "pf_current_level") v = "61";
+        else if (key == "pf_achievement") v = R"({"facebook_login":[1,1],"quest_attendance":[12,2],"win":[60,3]})";
+        else if (key == "pf_maprewards") v = R"({"5":1,"12":1,"20":1,"33":1,"45":0})";
+        else if (key == "pf_facebookID") v = "Guest";
+        else if (key == "pf_quest") v = R"({"collect_red":12,"play_levels":2,"use_booster":0})";
+        else if (key == "pf_done_quest") v = "False";
+        else if (key == "pf_install_date") v = "260301";
+        else if (key == "pf_got_rewards") v = R"({"daily":[3,1],"hourly":[0]})";
+        else if (key == "pf_lifeSendTime" || key == "pf_lifeAskTime" || key == "pf_costume") v = "{}";
+        else v = "0";
+        p.push_back({key, v});
+    }
+    return p;
+}
+
+std::string SyncBody(const std::string& identity, int64_t count, int64_t saveCounter) {
+    Json patches = Json::object();
+    for (auto& p : Profile(saveCounter)) patches[p.key] = p.value;
+    Json j = Json::object();
+    j["IdentityId"] = identity;
+    j["IdentityPoolId"] = kPool;
+    j["Dataset"] = Json{{"DatasetSyncCount", count}, {"Name", "UserInfo"}, {"RecordPatches", patches}};
+    return Kestrel::Engine::ToCompactJson(j);
+}
+
+struct Fixture {
+    std::vector<std::string> tokens;      // one player (and inbox) per connection
+    std::vector<std::string> identities;  // one data set per connection
+    std::vector<ItemKey> batchKeys;
+};
+
+Fixture Seed(Store& store, int connections) {
+    Fixture f;
+    for (int c = 0; c < connections; ++c) {
+        std::string id = "player" + std::to_string(c);
+        DevSocial::CreateUser(store, id, id, "", "", "");
+        f.tokens.push_back(DevSocial::IssueToken(store, id, 24 * 3600));
+        std::vector<ItemWrite> msgs;
+        for (int m = 0; m < kInboxMessages; ++m) {
+            char date[64];
+            std::snprintf(date, sizeof date, "2026-03-10T12:%02d:%02d.000Z", m / 60, m % 60);
+            Json item = Json{{"RecevierFbId", id}, {"DateCreated", date}, {"GameTitle", "plumtide"},
+                             {"Message", m % 3 ? "{}" : R"({"goodId":"m_cat"})"}, {"MessageType", m % 3 ? "SL" : "SI"},
+                             {"SenderFbId", "friend" + std::to_string(m)}};
+            msgs.push_back({"MessageBox", {id, date}, Kestrel::Engine::ToCompactJson(item)});
+        }
+        store.WriteItems(msgs);
+        std::string identity = "eu-west-1:" + std::string("00000000-0000-4000-8000-") + [&] {
+            char b[16];
+            std::snprintf(b, sizeof b, "%012d", c);
+            return std::string(b);
+        }();
+        store.InsertIdentity({identity, kPool, "", NowMs()});
+        auto patches = Profile(0);
+        store.SyncDataset(identity, "UserInfo", [&](const DatasetState& s) { return MergePatches(s, 0, patches, NowMs()); });
+        f.identities.push_back(identity);
+    }
+    for (int i = 0; i < kBatchKeys; ++i) {
+        std::string id = "friend" + std::to_string(i);
+        Json item = Json{{"FbId", id}, {"GameTitle", "plumtide"}, {"IdentityId", "eu-west-1:x"}, {"CurrentLevel", "42"},
+                         {"Scores", Kestrel::Engine::ToCompactJson(Json{{"1", 5000}, {"2", 7000}, {"41", 12000}})}};
+        store.PutItem("UserGameInfo", {id, "plumtide"}, Kestrel::Engine::ToCompactJson(item));
+        f.batchKeys.push_back({id, "plumtide"});
+    }
+    return f;
+}
+
+class ServerProcess {
+public:
+    ServerProcess(const std::vector<std::string>& storageArgs, const std::string& dir) {
+        std::string portFile = dir + "/port";
+        std::vector<std::string> args{PLUMTIDE_SERVER_BINARY, "--port", "0", "--port-file", portFile, "--threads", "320",
+                                      "--dev-social", "--identity-pool-id", kPool};
+        args.insert(args.end(), storageArgs.begin(), storageArgs.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setenv("PLUMTIDE_API_KEY", kKey, 1);
+            ::setenv("PLUMTIDE_QUIET", "1", 1);
+            ::execv(argv[0], argv.data());
+            _exit(127);
+        }
+        for (int i = 0; i < 3000 && port_ <= 0; ++i) {
+            std::ifstream f(portFile);
+            f >> port_;
+            if (port_ <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (port_ <= 0) throw std::runtime_error("plumtide-server did not start");
+    }
+    ~ServerProcess() {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    int port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+struct Bare {
+    double usPerOp = 0;   // one thread
+    double opsPerSec = 0; // all threads
+};
+
+Bare MeasureBare(int threads, double seconds, const std::function<void(int thread, uint64_t seq)>& op) {
+    using Clock = std::chrono::steady_clock;
+    Bare b;
+    {
+        auto until = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 500));
+        uint64_t n = 0;
+        auto t0 = Clock::now();
+        while (Clock::now() < until) op(0, n++);
+        b.usPerOp = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / static_cast<double>(n);
+    }
+    std::atomic<uint64_t> total{0};
+    auto until = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    std::vector<std::thread> ts;
+    for (int t = 0; t < threads; ++t)
+        ts.emplace_back([&, t] {
+            uint64_t n = 0;
+            while (Clock::now() < until) op(t, 1000000 + n++);
+            total += n;
+        });
+    for (auto& t : ts) t.join();
+    b.opsPerSec = static_cast<double>(total) / seconds;
+    return b;
+}
+
+void Report(const std::string& backend, const std::string& name, const LoadResult& r, const Bare& bare) {
+    std::printf("%-10s %-34s %10.0f req/s  p50 %6.2f ms  p99 %6.2f ms  errors %-4llu | bare: %8.1f us/op, %9.0f ops/s\n",
+                backend.c_str(), name.c_str(), r.rps, r.p50Ms, r.p99Ms, static_cast<unsigned long long>(r.errors),
+                bare.usPerOp, bare.opsPerSec);
+    if (r.errors) std::printf("           first error: %s\n", r.firstError.c_str());
+    std::fflush(stdout);
+}
+
+void RunBackend(const std::string& name, const std::vector<std::string>& storageArgs, const StoreOptions& storeOptions,
+                const std::string& dir, int connections, double seconds) {
+    std::unique_ptr<Store> store = OpenStore(storeOptions);
+    Fixture f = Seed(*store, connections);
+    ServerProcess server(storageArgs, dir);
+    const double warmup = 1.0;
+
+    // The inbox read of the message box page.
+    std::vector<std::string> queries;
+    for (int c = 0; c < connections; ++c) {
+        std::string id = "player" + std::to_string(c);
+        std::string body = R"({"operation":"query","payload":{"TableName":"MessageBox","ExpressionAttributeValues":{":fbid":")" +
+                           id + R"(",":title":"plumtide"},"KeyConditionExpression":"RecevierFbId = :fbid","FilterExpression":"GameTitle = :title","ProjectionExpression":"DateCreated, SenderFbId, MessageType, Message","ScanIndexForward":false}})";
+        queries.push_back(HttpPost("/prod/dynamodb/", std::string("x-api-key: ") + kKey + "\r\nAuthorization: Bearer " +
+                                                          f.tokens[static_cast<size_t>(c)] + "\r\n",
+                                   body));
+    }
+    LoadResult q = RunLoad(server.port(), connections, warmup, seconds, [&](int c, uint64_t) { return queries[static_cast<size_t>(c)]; });
+    Bare qb = MeasureBare(connections, seconds / 2, [&](int t, uint64_t) {
+        int n = 0;
+        store->QueryItems("MessageBox", "player" + std::to_string(t % connections), {}, false, std::nullopt, 10000,
+                          [&](const std::string&, const std::string&) { return ++n, true; });
+    });
+    Report(name, "query MessageBox (20 per inbox)", q, qb);
+
+    // The friends' progress read.
+    Json keys = Json::array();
+    for (const auto& k : f.batchKeys) keys.push_back(Json{{"FbId", k.pk}, {"GameTitle", k.sk}});
+    Json bg = Json{{"operation", "batchgetitem"},
+                   {"payload", {{"RequestItems", {{"UserGameInfo", {{"Keys", keys}, {"ProjectionExpression", "FbId, CurrentLevel, Scores"}}}}}}}};
+    std::string batchRequest = HttpPost("/prod/dynamodb/", std::string("x-api-key: ") + kKey + "\r\n",
+                                        Kestrel::Engine::ToCompactJson(bg));
+    LoadResult b = RunLoad(server.port(), connections, warmup, seconds, [&](int, uint64_t) { return batchRequest; });
+    Bare bb = MeasureBare(connections, seconds / 2, [&](int, uint64_t) { store->GetItems("UserGameInfo", f.batchKeys); });
+    Report(name, "batchgetitem UserGameInfo (50 keys)", b, bb);
+
+    // The cloud sync of the 27 keys; each one saves a new pf_last_save, as the game does.
+    LoadResult s = RunLoad(server.port(), connections, warmup, seconds, [&](int c, uint64_t seq) {
+        // Each connection is one device that took over the answers before: after its seq-th sync
+        // (one change each) the data set's count is 1 + seq.
+        return HttpPost("/prod/cognito/", std::string("x-api-key: ") + kKey + "\r\n",
+                        SyncBody(f.identities[static_cast<size_t>(c)], 1 + static_cast<int64_t>(seq), static_cast<int64_t>(seq) + 1));
+    });
+    Bare sb = MeasureBare(connections, seconds / 2, [&](int t, uint64_t seq) {
+        auto patches = Profile(static_cast<int64_t>(seq) + 50'000'000 + t * 1'000'000'000LL);
+        store->SyncDataset(f.identities[static_cast<size_t>(t % connections)], "UserInfo",
+                           [&](const DatasetState& st) { return MergePatches(st, st.syncCount, patches, NowMs()); });
+    });
+    Report(name, "cognito sync (27 keys, 1 changed)", s, sb);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 4;
+    int connections = 64;
+    std::string only;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string a = argv[i];
+        if (a == "--seconds") seconds = std::atof(argv[i + 1]);
+        else if (a == "--connections") connections = std::atoi(argv[i + 1]);
+        else if (a == "--only") only = argv[i + 1];
+    }
+    if (const char* s = std::getenv("PLUMTIDE_BENCH_SECONDS")) seconds = std::atof(s);
+    signal(SIGPIPE, SIG_IGN);
+    std::printf("plumtide-server on loopback, %d connections, %.1f s per case (%u cores)\n", connections, seconds,
+                std::thread::hardware_concurrency());
+    try {
+        if (only.empty() || only == "sqlite") {
+            char tmpl[] = "/tmp/plumtide-bench-XXXXXX";
+            std::string dir = ::mkdtemp(tmpl);
+            StoreOptions so;
+            so.sqliteDir = dir + "/data";
+            RunBackend("sqlite", {"--data", so.sqliteDir}, so, dir, connections, seconds);
+            std::system(("rm -rf '" + dir + "'").c_str());
+        }
+        if (only.empty() || only == "postgres") {
+            auto pg = Testing::TemporaryPostgres::Start(true);
+            char tmpl[] = "/tmp/plumtide-bench-XXXXXX";
+            std::string dir = ::mkdtemp(tmpl);
+            StoreOptions so;
+            so.postgresUrl = pg->url();
+            so.connections = 32;
+            RunBackend("postgres", {"--postgres", pg->url(), "--db-connections", "48"}, so, dir, connections, seconds);
+            std::system(("rm -rf '" + dir + "'").c_str());
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_server: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The game's only client of its backend gateway. Builds the request bodies from the profile and
+// the sign-in state, posts them (functions "dynamodb" and "cognito") and hands the raw answers to
+// the callers' callbacks. Each operation is a routine of its own; nothing is queued or retried.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/routine.h"
+#include "game/board/enum_common.h"
+#include "game/profile/backend_settings.h"
+
+namespace Kestrel {
+
+enum class FBMessageType : int32_t { NA = 0, AL = 1, AU = 2, AI = 3, SL = 4, SU = 5, SI = 6, NT = 7 };
+
+// One message between two players (a record of the MessageBox table).
+struct MessageBox {
+    std::string senderFbId = "None";
+    std::string recevierFbId = "None";
+    FBMessageType msgType = FBMessageType::NA;
+    std::map<std::string, std::string> msg;  // "goodId" for presents
+    std::string datecreated;                 // UTC "yyyy-MM-ddTHH:mm:ss.fffZ"; with the receiver, the key
+};
+
+class ServerAssistant : public Engine::Component {
+public:
+    static inline ServerAssistant* main = nullptr;
+
+    // `error` is none on success; `data` is the answer body, none when the transfer failed.
+    using InvokeCallback =
+        std::function<void(const std::optional<std::string>& error, const std::optional<std::string>& data)>;
+
+    int batchwriteitemLimit = 25;
+    // The gateway answers at most this many keys per batch read; larger reads go out in parts and
+    // reach the callback as one answer.
+    int batchgetitemLimit = 100;
+
+    BackendSettings settings;
+
+    // The cloud identity id stored on the device. The default reads "prefsFBIdentity" while a
+    // social user is signed in, else "prefsGuestIdentity"; the sync subsystem may install its own.
+    std::function<std::string()> identityIdProvider;
+    // Ids of the friends who play (the social user table's game friends); none when unset.
+    std::function<std::vector<std::string>()> gameFriendIds;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    Engine::RoutineHandle WaitGetVersion(InvokeCallback callback);
+    // Posts `payload` (the JSON text of CognitoSyncPayload) unchanged to the identity function.
+    Engine::RoutineHandle WaitCognitoSync(std::string payload, InvokeCallback callback);
+    Engine::RoutineHandle InsertMessageBox(std::vector<MessageBox> msgs, InvokeCallback callback);
+    Engine::RoutineHandle DeleteMessage(std::vector<MessageBox> msgs, InvokeCallback callback);
+    Engine::RoutineHandle ReadMessageBox(InvokeCallback callback);
+    Engine::RoutineHandle ReadFriendGameInfo(InvokeCallback callback);
+    Engine::RoutineHandle ReadTournamentInfo(InvokeCallback callback);
+    Engine::RoutineHandle UpdateTournamentInfo();
+    Engine::RoutineHandle UpdateGameInfo();
+    void SyncErrorLog(std::string Action, std::string error);
+    void MessageBoxLog(std::string action, std::string msgType, std::string ids);
+
+    // One POST to "<gateway>/<funcName>/"; calls back once, unless there is no network at all.
+    Engine::Routine LambdaInvoke(std::string funcName, std::string postData, InvokeCallback callback);
+
+    std::string GetIdentityId() const;
+    // The identity pool a sync names: the deployment's setting, else the build's project setting.
+    std::string IdentityPoolId() const;
+
+    // The body of a sync request.
+    static std::string CognitoSyncPayload(const std::string& identityId, const std::string& identityPoolId,
+                                          const std::optional<std::string>& token, int64_t datasetSyncCount,
+                                          const std::vector<std::pair<std::string, std::string>>& recordPatches);
+
+    // Request bodies (compact JSON, members in protocol order).
+    std::string VersionBody() const;
+    std::string InsertMessagesBody(const std::vector<MessageBox>& batch) const;
+    std::string DeleteMessagesBody(const std::vector<MessageBox>& batch) const;
+    std::string ReadMessageBoxBody() const;
+    std::string FriendGameInfoBody(const std::vector<std::string>& friendIds) const;
+    std::string TournamentInfoBody(const std::vector<std::pair<std::string, std::string>>& keys) const;
+    std::string UpdateTournamentBody() const;
+    std::string UpdateGameInfoBody() const;
+    std::string SyncErrorBody(const std::string& Action, const std::string& error) const;
+    std::string MessageBoxLogBody(const std::string& action, const std::string& msgType, const std::string& ids) const;
+    // FbId/Turn keys of the tournament read for the players and the configured turn.
+    static std::vector<std::pair<std::string, std::string>> TournamentKeys(const std::vector<std::string>& users,
+                                                                           int currentTurn);
+
+    // Attribute name and text of each key attribute, in order.
+    using KeyAttributes = std::vector<std::pair<std::string, std::string>>;
+    std::string BatchGetBody(const std::string& table, const std::vector<KeyAttributes>& keys,
+                             const std::string& projection) const;
+
+private:
+    Engine::Routine WriteMessages(std::vector<MessageBox> msgs, InvokeCallback callback, bool remove);
+    Engine::Routine BatchRead(std::string table, std::vector<KeyAttributes> keys, std::string projection,
+                              InvokeCallback callback);
+    Engine::Routine FireAndForget(std::string body);
+    static Engine::Routine Nothing();
+    Engine::RoutineHandle Finished();
+};
+
+}  // namespace Kestrel
+
+template <>
+struct Kestrel::Utils::EnumTraits<Kestrel::FBMessageType> {
+    static constexpr std::pair<std::string_view, Kestrel::FBMessageType> members[] = {
+        {"NA", Kestrel::FBMessageType::NA}, {"AL", Kestrel::FBMessageType::AL}, {"AU", Kestrel::FBMessageType::AU},
+        {"AI", Kestrel::FBMessageType::AI}, {"SL", Kestrel::FBMessageType::SL}, {"SU", Kestrel::FBMessageType::SU},
+        {"SI", Kestrel::FBMessageType::SI}, {"NT", Kestrel::FBMessageType::NT},
+    };
+};

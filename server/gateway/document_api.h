@@ -1,0 +1,43 @@
+#pragma once
+// The gateway's `dynamodb` function: read, create, query, batchgetitem and batchwriteitem over
+// the tables of tables.h, with the answer shapes and validation errors of the document database
+// the game speaks to.
+#include <string>
+
+#include "engine/json.h"
+
+namespace Kestrel::Server {
+
+class Store;
+
+// Who is asking: the social id a valid bearer token stands for, or nobody.
+struct Caller {
+    std::string socialId;
+    bool signedIn() const { return !socialId.empty(); }
+};
+
+class DocumentApi {
+public:
+    explicit DocumentApi(Store& store) : store_(store) {}
+    // `body` is the parsed request ({"operation", "payload"}); returns the answer text.
+    // Throws ApiError for the client's mistakes.
+    std::string Handle(const Engine::Json& body, const Caller& caller);
+
+private:
+    std::string Read(const Engine::Json& payload, const Caller& caller);
+    std::string Create(const Engine::Json& payload, const Caller& caller);
+    std::string Query(const Engine::Json& payload, const Caller& caller);
+    std::string BatchGet(const Engine::Json& payload, const Caller& caller);
+    std::string BatchWrite(const Engine::Json& payload, const Caller& caller);
+
+    Store& store_;
+};
+
+// Limits of the document database (also used by the client tests).
+inline constexpr size_t kBatchGetLimit = 100;
+inline constexpr size_t kBatchWriteLimit = 25;
+inline constexpr size_t kMaxItemBytes = 400 * 1024;
+inline constexpr size_t kQueryPageBytes = 1024 * 1024;
+inline constexpr size_t kBatchGetAnswerBytes = 16 * 1024 * 1024;
+
+}  // namespace Kestrel::Server

@@ -1,0 +1,61 @@
+#include "server/server_app.h"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "engine/log.h"
+#include "server/admin/admin_command.h"
+
+namespace Kestrel::Server {
+
+ServerApp::ServerApp(ServeOptions options) : options_(std::move(options)) {
+    store_ = OpenStore(options_.store);
+    if (!options_.seedFile.empty()) {
+        std::ifstream f(options_.seedFile, std::ios::binary);
+        if (!f) throw std::runtime_error("cannot read the seed file " + options_.seedFile);
+        std::ostringstream s;
+        s << f.rdbuf();
+        ApplySeed(*store_, s.str());
+    }
+    std::unique_ptr<TokenValidator> tokens;
+    if (!options_.socialUrl.empty()) {
+        tokens = MakeRemoteTokenValidator(options_.socialUrl, options_.gateway.social.appId,
+                                          options_.gateway.social.appId + "|" + options_.gateway.social.appSecret);
+    } else if (options_.gateway.devSocial) {
+        tokens = MakeLocalTokenValidator(*store_);
+    } else {
+        Engine::Log::Warning("no social network configured (--dev-social or --social-url): bearer tokens are refused");
+        tokens = MakeNoTokenValidator();
+    }
+    gateway_ = std::make_unique<Gateway>(*store_, options_.gateway, std::move(tokens));
+    http_ = std::make_unique<HttpServer>(*gateway_, options_.http);
+}
+
+ServerApp::~ServerApp() { Stop(); }
+
+int ServerApp::Bind() {
+    port_ = http_->Bind();
+    if (port_ >= 0 && options_.gateway.social.publicUrl.empty()) gateway_->SetPublicUrl(BaseUrl());
+    return port_;
+}
+
+bool ServerApp::Run() { return http_->Run(); }
+
+int ServerApp::StartInBackground() {
+    if (Bind() < 0) return -1;
+    thread_ = std::thread([this] { http_->Run(); });
+    while (!http_->running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return port_;
+}
+
+void ServerApp::Stop() {
+    if (http_) http_->Stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::string ServerApp::BaseUrl() const {
+    return "http://" + options_.http.host + ":" + std::to_string(port_);
+}
+
+}  // namespace Kestrel::Server

@@ -1,0 +1,179 @@
+#include "server/server_options.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "server/gateway/identity_api.h"
+
+namespace Kestrel::Server {
+namespace {
+
+bool ReadSecretFile(const std::string& path, std::string& out) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    std::ostringstream s;
+    s << f.rdbuf();
+    out = s.str();
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
+    return true;
+}
+
+bool Number(const std::string& text, long long lo, long long hi, long long& out) {
+    try {
+        size_t used = 0;
+        out = std::stoll(text, &used);
+        return used == text.size() && out >= lo && out <= hi;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+}  // namespace
+
+const char* const kServeUsage =
+    "usage: plumtide-server [serve] [options]\n"
+    "       plumtide-server admin (--data DIR | --postgres URL) COMMAND   (see: plumtide-server admin)\n"
+    "storage:\n"
+    "  --data DIR                 embedded SQLite in DIR (default ./plumtide-data)\n"
+    "  --postgres URL             PostgreSQL instead (also PLUMTIDE_POSTGRES_URL)\n"
+    "  --db-connections N         database connections of this process\n"
+    "network:\n"
+    "  --listen HOST              address to listen on (default 127.0.0.1)\n"
+    "  --port N                   port (default 8080; 0 picks a free one)\n"
+    "  --port-file FILE           write the bound port to FILE once listening\n"
+    "  --public-url URL           how clients reach this server (links in social answers)\n"
+    "  --threads N                HTTP workers; keep above the number of open connections (default 256)\n"
+    "  --max-body BYTES           largest request body (default 1048576)\n"
+    "  --rate-limit N             requests per second per client address (default 0: off)\n"
+    "  --rate-burst N             burst allowance of the rate limit (default: the rate)\n"
+    "  --access-log               one log line per request (method, path, status)\n"
+    "gateway:\n"
+    "  --api-key-file FILE        the game's API key (or PLUMTIDE_API_KEY); required\n"
+    "  --identity-pool-id ID      the identity pool syncs must name (or PLUMTIDE_IDENTITY_POOL_ID)\n"
+    "  --content DIR              episode files, served as /games/<title>/episode/<file>\n"
+    "                             from DIR/<title>/episode/<file>\n"
+    "social network:\n"
+    "  --dev-social               serve the development social network under /social/\n"
+    "  --social-app-id ID         application id of the social network (default plumtide-dev)\n"
+    "  --social-app-secret-file F its secret (or PLUMTIDE_SOCIAL_APP_SECRET)\n"
+    "  --social-url URL           check access tokens with URL/debug_token instead of the stand-in\n"
+    "  --seed FILE                apply a seed file (users, friendships, version items) at start\n";
+
+bool ParseServeOptions(const std::vector<std::string>& argsIn, ServeOptions& o, std::string& error) {
+    std::vector<std::string> args = argsIn;
+    if (!args.empty() && args[0] == "serve") args.erase(args.begin());
+    std::string apiKeyFile, secretFile;
+    o.store.postgresUrl = Env("PLUMTIDE_POSTGRES_URL");
+    o.gateway.identityPoolId = Env("PLUMTIDE_IDENTITY_POOL_ID");
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        auto number = [&](long long lo, long long hi, long long& out) {
+            std::string v;
+            if (!value(v)) return false;
+            if (!Number(v, lo, hi, out)) {
+                error = a + " needs a number from " + std::to_string(lo) + " to " + std::to_string(hi);
+                return false;
+            }
+            return true;
+        };
+        long long n = 0;
+        std::string s;
+        if (a == "--data") {
+            if (!value(o.store.sqliteDir)) return false;
+            o.store.postgresUrl.clear();
+        } else if (a == "--postgres") {
+            if (!value(o.store.postgresUrl)) return false;
+        } else if (a == "--db-connections") {
+            if (!number(1, 1024, n)) return false;
+            o.store.connections = static_cast<size_t>(n);
+        } else if (a == "--listen") {
+            if (!value(o.http.host)) return false;
+        } else if (a == "--port") {
+            if (!number(0, 65535, n)) return false;
+            o.http.port = static_cast<int>(n);
+        } else if (a == "--port-file") {
+            if (!value(o.portFile)) return false;
+        } else if (a == "--public-url") {
+            if (!value(o.gateway.social.publicUrl)) return false;
+        } else if (a == "--threads") {
+            if (!number(1, 100000, n)) return false;
+            o.http.threads = static_cast<size_t>(n);
+        } else if (a == "--max-body") {
+            if (!number(1024, 64LL << 20, n)) return false;
+            o.http.maxBodyBytes = o.gateway.maxBodyBytes = static_cast<size_t>(n);
+        } else if (a == "--rate-limit") {
+            if (!number(0, 10'000'000, n)) return false;
+            o.gateway.rateLimit = static_cast<double>(n);
+        } else if (a == "--rate-burst") {
+            if (!number(1, 10'000'000, n)) return false;
+            o.gateway.rateBurst = static_cast<double>(n);
+        } else if (a == "--access-log") {
+            o.http.accessLog = true;
+        } else if (a == "--api-key-file") {
+            if (!value(apiKeyFile)) return false;
+        } else if (a == "--identity-pool-id") {
+            if (!value(o.gateway.identityPoolId)) return false;
+        } else if (a == "--content") {
+            if (!value(o.gateway.contentDir)) return false;
+        } else if (a == "--dev-social") {
+            o.gateway.devSocial = true;
+        } else if (a == "--social-app-id") {
+            if (!value(o.gateway.social.appId)) return false;
+        } else if (a == "--social-app-secret-file") {
+            if (!value(secretFile)) return false;
+        } else if (a == "--social-url") {
+            if (!value(o.socialUrl)) return false;
+        } else if (a == "--seed") {
+            if (!value(o.seedFile)) return false;
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+    }
+    if (o.store.postgresUrl.empty() && o.store.sqliteDir.empty()) o.store.sqliteDir = "plumtide-data";
+    if (!apiKeyFile.empty()) {
+        if (!ReadSecretFile(apiKeyFile, o.gateway.apiKey)) {
+            error = "cannot read " + apiKeyFile;
+            return false;
+        }
+    } else {
+        o.gateway.apiKey = Env("PLUMTIDE_API_KEY");
+    }
+    if (o.gateway.apiKey.empty()) {
+        error = "no API key: give --api-key-file FILE or set PLUMTIDE_API_KEY";
+        return false;
+    }
+    if (!secretFile.empty()) {
+        if (!ReadSecretFile(secretFile, o.gateway.social.appSecret)) {
+            error = "cannot read " + secretFile;
+            return false;
+        }
+    } else {
+        o.gateway.social.appSecret = Env("PLUMTIDE_SOCIAL_APP_SECRET");
+    }
+    if (!o.gateway.identityPoolId.empty() && !WellFormedPoolId(o.gateway.identityPoolId)) {
+        error = "--identity-pool-id must look like region:uuid";
+        return false;
+    }
+    if (o.gateway.rateBurst > 0 && o.gateway.rateLimit <= 0) {
+        error = "--rate-burst needs --rate-limit";
+        return false;
+    }
+    o.http.maxBodyBytes = o.gateway.maxBodyBytes;
+    return true;
+}
+
+}  // namespace Kestrel::Server

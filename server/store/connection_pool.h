@@ -1,0 +1,82 @@
+#pragma once
+// A fixed set of database connections shared by the request threads. A thread borrows one for
+// the length of an operation; when all are busy it waits.
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Kestrel::Server {
+
+template <class Conn>
+class ConnectionPool {
+public:
+    using Factory = std::function<std::unique_ptr<Conn>()>;
+
+    ConnectionPool(size_t size, Factory factory) : factory_(std::move(factory)), size_(size ? size : 1) {}
+
+    class Lease {
+    public:
+        Lease(ConnectionPool* pool, std::unique_ptr<Conn> conn) : pool_(pool), conn_(std::move(conn)) {}
+        Lease(Lease&& o) noexcept = default;
+        Lease(const Lease&) = delete;
+        ~Lease() {
+            if (pool_ && conn_) {
+                bool broken = discard_ || !conn_->Healthy();
+                pool_->Return(std::move(conn_), broken);
+            }
+        }
+        Conn* operator->() const { return conn_.get(); }
+        Conn& operator*() const { return *conn_; }
+        // The connection is broken: close it instead of returning it.
+        void Discard() { discard_ = true; }
+
+    private:
+        ConnectionPool* pool_;
+        std::unique_ptr<Conn> conn_;
+        bool discard_ = false;
+    };
+
+    // Throws whatever the factory throws when a new connection cannot be opened.
+    Lease Acquire() {
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [&] { return !idle_.empty() || open_ < size_; });
+        if (!idle_.empty()) {
+            auto c = std::move(idle_.back());
+            idle_.pop_back();
+            return Lease(this, std::move(c));
+        }
+        ++open_;
+        lock.unlock();
+        try {
+            return Lease(this, factory_());
+        } catch (...) {
+            lock.lock();
+            --open_;
+            cv_.notify_one();
+            throw;
+        }
+    }
+
+    size_t size() const { return size_; }
+
+private:
+    void Return(std::unique_ptr<Conn> conn, bool discard) {
+        std::lock_guard lock(mutex_);
+        if (discard)
+            --open_;
+        else
+            idle_.push_back(std::move(conn));
+        cv_.notify_one();
+    }
+
+    Factory factory_;
+    size_t size_;
+    size_t open_ = 0;
+    std::vector<std::unique_ptr<Conn>> idle_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+};
+
+}  // namespace Kestrel::Server

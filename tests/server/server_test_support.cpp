@@ -1,0 +1,150 @@
+#include "server_test_support.h"
+
+#include <ftw.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+#include "server/devsocial/dev_social.h"
+#include "server/testing/temporary_postgres.h"
+
+namespace server_test {
+namespace {
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+
+// The PostgreSQL the suite uses: PLUMTIDE_TEST_POSTGRES_URL, or a cluster of our own started on
+// first use and stopped when the suite ends.
+class PostgresEnvironment : public ::testing::Environment {
+public:
+    static PostgresEnvironment* instance;
+
+    std::string BaseUrl() {
+        std::lock_guard lock(mutex_);
+        if (const char* url = std::getenv("PLUMTIDE_TEST_POSTGRES_URL"); url && *url) return url;
+        if (!cluster_) cluster_ = S::Testing::TemporaryPostgres::Start();
+        return cluster_->url();
+    }
+    void TearDown() override {
+        std::lock_guard lock(mutex_);
+        cluster_.reset();
+    }
+
+private:
+    std::mutex mutex_;
+    std::unique_ptr<S::Testing::TemporaryPostgres> cluster_;
+};
+PostgresEnvironment* PostgresEnvironment::instance =
+    static_cast<PostgresEnvironment*>(::testing::AddGlobalTestEnvironment(new PostgresEnvironment));
+
+std::atomic<int> schemaCounter{0};
+}  // namespace
+
+std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+    return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
+}
+
+TempDir::TempDir() {
+    char tmpl[] = "/tmp/plumtide-test-XXXXXX";
+    if (!::mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+}
+
+TempDir::~TempDir() { ::nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
+
+FreshStorage::FreshStorage(Backend backend) : backend_(backend) {
+    if (backend == Backend::Sqlite) {
+        dir_ = std::make_unique<TempDir>();
+        options_.sqliteDir = dir_->path() + "/data";
+    } else {
+        schema_ = "t" + std::to_string(::getpid()) + "_" + std::to_string(schemaCounter++);
+        options_.postgresUrl = S::Testing::FreshSchemaUrl(PostgresEnvironment::instance->BaseUrl(), schema_);
+    }
+    options_.connections = 8;
+}
+
+FreshStorage::~FreshStorage() {
+    if (backend_ == Backend::Postgres) S::Testing::DropSchema(PostgresEnvironment::instance->BaseUrl(), schema_);
+}
+
+S::ServeOptions TestServeOptions(const S::StoreOptions& store) {
+    S::ServeOptions o;
+    o.store = store;
+    o.http.host = "127.0.0.1";
+    o.http.port = 0;
+    o.http.threads = 32;
+    o.gateway.apiKey = kApiKey;
+    o.gateway.identityPoolId = kPool;
+    o.gateway.devSocial = true;
+    o.gateway.social.appSecret = "test-app-secret";
+    return o;
+}
+
+void GatewayFixture::SetUp() {
+    storage = std::make_unique<FreshStorage>(GetParam());
+    store = storage->Open();
+    S::GatewayConfig config;
+    config.apiKey = kApiKey;
+    config.identityPoolId = kPool;
+    config.devSocial = true;
+    config.social.publicUrl = "http://test.invalid";
+    gateway = std::make_unique<S::Gateway>(*store, config, S::MakeLocalTokenValidator(*store));
+}
+
+void GatewayFixture::TearDown() {
+    if (gateway) {
+        EXPECT_EQ(gateway->faults(), 0u) << "the server answered 500 for something";
+    }
+    gateway.reset();
+    store.reset();
+    storage.reset();
+}
+
+S::Reply GatewayFixture::Post(const std::string& function, const std::string& body, const std::string& token) {
+    S::Request r;
+    r.method = "POST";
+    r.path = "/prod/" + function + "/";
+    r.headers = {{"Content-Type", "application/json"}, {"x-api-key", kApiKey}};
+    if (!token.empty()) r.headers.emplace_back("Authorization", "Bearer " + token);
+    r.body = body;
+    return gateway->Handle(r);
+}
+
+S::Reply GatewayFixture::Dynamo(const std::string& operation, const Json& payload, const std::string& token) {
+    Json body = Json::object();
+    body["operation"] = operation;
+    body["payload"] = payload;
+    return Post("dynamodb", body.dump(), token);
+}
+
+Json GatewayFixture::DynamoOk(const std::string& operation, const Json& payload, const std::string& token) {
+    S::Reply r = Dynamo(operation, payload, token);
+    EXPECT_EQ(r.status, 200) << operation << ": " << r.body;
+    return r.status == 200 ? Parse(r.body) : Json::object();
+}
+
+S::Reply GatewayFixture::Cognito(const Json& body, const std::string& token) { return Post("cognito", body.dump(), token); }
+
+std::string GatewayFixture::AddUser(const std::string& id, const std::string& name) {
+    S::DevSocial::CreateUser(*store, id, name.empty() ? id : name, id + "@example.com", "", "");
+    return S::DevSocial::IssueToken(*store, id, 3600);
+}
+
+Json Parse(const std::string& text) {
+    Json j;
+    std::string error;
+    if (!Kestrel::Engine::ParseJson(text, j, &error)) ADD_FAILURE() << "not JSON (" << error << "): " << text;
+    return j;
+}
+
+std::string ErrorType(const S::Reply& r) {
+    Json j = Parse(r.body);
+    if (!j.is_object() || !j.contains("__type") || !j["__type"].is_string()) return "";
+    std::string t = j["__type"].get<std::string>();
+    auto hash = t.find('#');
+    return hash == std::string::npos ? t : t.substr(hash + 1);
+}
+
+}  // namespace server_test

@@ -1,0 +1,78 @@
+#pragma once
+// Shared pieces of the server tests: a fresh store of either kind, a running server, and
+// request helpers.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/json_full.h"
+#include "server/gateway/gateway.h"
+#include "server/server_app.h"
+#include "server/store/store.h"
+
+namespace server_test {
+
+using Kestrel::Engine::Json;
+namespace S = Kestrel::Server;
+
+enum class Backend { Sqlite, Postgres };
+std::string BackendName(const ::testing::TestParamInfo<Backend>& info);
+
+inline constexpr const char* kApiKey = "k3yFor7estsOnlyk3yFor7estsOnlyk3yFor7es";
+inline constexpr const char* kPool = "eu-west-1:11111111-2222-4333-8444-555555555555";
+
+// A temporary folder removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Storage options of a new, empty store: a folder for SQLite, a schema of the shared test
+// cluster for PostgreSQL (PLUMTIDE_TEST_POSTGRES_URL names an existing server instead).
+class FreshStorage {
+public:
+    explicit FreshStorage(Backend backend);
+    ~FreshStorage();
+    S::StoreOptions options() const { return options_; }
+    std::unique_ptr<S::Store> Open() const { return S::OpenStore(options_); }
+
+private:
+    Backend backend_;
+    std::unique_ptr<TempDir> dir_;
+    std::string schema_;
+    S::StoreOptions options_;
+};
+
+// Options of a test server on a free loopback port with the social stand-in.
+S::ServeOptions TestServeOptions(const S::StoreOptions& store);
+
+// A gateway over a fresh store, driven without HTTP.
+class GatewayFixture : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // POST to /prod/<function>/ with the API key and, when given, a bearer token.
+    S::Reply Post(const std::string& function, const std::string& body, const std::string& token = "");
+    S::Reply Dynamo(const std::string& operation, const Json& payload, const std::string& token = "");
+    Json DynamoOk(const std::string& operation, const Json& payload, const std::string& token = "");
+    S::Reply Cognito(const Json& body, const std::string& token = "");
+    // A social account with a fresh token.
+    std::string AddUser(const std::string& id, const std::string& name = "");
+
+    std::unique_ptr<FreshStorage> storage;
+    std::unique_ptr<S::Store> store;
+    std::unique_ptr<S::Gateway> gateway;
+};
+
+Json Parse(const std::string& text);
+// The __type of an error answer without its namespace ("ValidationException").
+std::string ErrorType(const S::Reply& r);
+
+}  // namespace server_test
