@@ -1,5 +1,6 @@
 #include "engine/application.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,12 +33,22 @@ std::string& ContentDir() {
 }
 }  // namespace
 
+namespace {
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
 NetworkReachability Application::internetReachability() {
-    if (forcedOffline_ || !reachable_) return NetworkReachability::NotReachable;
+    if (forcedOffline_) return NetworkReachability::NotReachable;
+    if (!reachable_ && SteadySeconds() - downSince_ < reachabilityRetrySeconds) return NetworkReachability::NotReachable;
     return NetworkReachability::ReachableViaLocalAreaNetwork;
 }
 
-void Application::ReportConnectionResult(bool connected) { reachable_ = connected; }
+void Application::ReportConnectionResult(bool connected) {
+    reachable_ = connected;
+    if (!connected) downSince_ = SteadySeconds();
+}
 
 const std::string& Application::persistentDataPath() { return DataPath(); }
 const std::string& Application::temporaryCachePath() { return CachePath(); }

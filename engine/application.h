@@ -27,9 +27,12 @@ public:
     }
 
     // Reachability as last observed: a failed connection marks the network down until the next
-    // success. A setting can force it off.
+    // success, or until `reachabilityRetrySeconds` have passed, after which it counts as up again
+    // so that the next request can find out (callers send nothing while it reads down). A
+    // setting can force it off.
     static NetworkReachability internetReachability();
     static void ReportConnectionResult(bool connected);
+    static inline double reachabilityRetrySeconds = 15;
     static void ForceOffline(bool offline) { forcedOffline_ = offline; }
     static bool forcedOffline() { return forcedOffline_; }
 
@@ -63,6 +66,7 @@ public:
 private:
     static inline bool forcedOffline_ = false;
     static inline bool reachable_ = true;
+    static inline double downSince_ = 0;  // steady-clock seconds of the last failure
     static inline bool quitRequested_ = false;
     static inline std::string clipboard_;
 };

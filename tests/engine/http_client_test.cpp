@@ -114,6 +114,11 @@ TEST(Http, RefusedConnectionIsANetworkErrorAndMarksTheNetworkDown) {
     EXPECT_FALSE(r.timedOut);
     EXPECT_NE(r.error, "");
     EXPECT_EQ(Application::internetReachability(), NetworkReachability::NotReachable);
+    // After the retry period the network counts as up again, so a later request can probe it.
+    double saved = Application::reachabilityRetrySeconds;
+    Application::reachabilityRetrySeconds = 0;
+    EXPECT_EQ(Application::internetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
+    Application::reachabilityRetrySeconds = saved;
     Application::ReportConnectionResult(true);
 }
 
