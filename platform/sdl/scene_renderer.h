@@ -1,0 +1,86 @@
+#pragma once
+// Draws what the scene holds: world renderers (sprites, skeleton stand-ins with their sampled
+// pose, lines, world text) through the main camera in sorting order, then the interface
+// (canvases by sorting order, elements depth first). World renderers on the "UI" layer — pieces
+// flying to the goal icons — are drawn over the interface.
+#include <vector>
+
+#include "engine/math.h"
+#include "platform/sdl/art_library.h"
+#include "platform/sdl/text_renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Vertex;
+
+namespace Kestrel::Engine {
+class Renderer;
+class SpriteRenderer;
+class MeshRenderer;
+class SkeletonAnimation;
+class LineRenderer;
+class TextMesh;
+class Transform;
+class Image;
+class Text;
+class Canvas;
+}  // namespace Kestrel::Engine
+
+namespace Kestrel::Platform {
+
+class SceneRenderer {
+public:
+    SceneRenderer(SDL_Renderer* renderer, ArtLibrary& art, TextRenderer& text);
+    ~SceneRenderer();
+
+    // Clears to the camera's background and draws the frame (not presented).
+    void Draw();
+
+    struct Stats {
+        int draws = 0;  // texture copies and geometry batches of the last frame
+    };
+    const Stats& stats() const { return stats_; }
+
+private:
+    struct Item {
+        Engine::Renderer* renderer;
+        int layer, order, seq;
+    };
+    struct View {
+        float cx = 0, cy = 0, ppu = 1, w = 1, h = 1;
+        bool valid = false;
+    };
+
+    void DrawWorld(bool overInterface);
+    void DrawSprite(Engine::SpriteRenderer* s);
+    void DrawSkeleton(Engine::MeshRenderer* m, Engine::SkeletonAnimation* skeleton);
+    void DrawLine(Engine::LineRenderer* l);
+    void DrawTextMesh(Engine::TextMesh* t);
+    void DrawInterface();
+    void VisitInterface(Engine::Transform* t, float alpha);
+    void DrawImage(Engine::Image* image, float alpha);
+    void DrawText(Engine::Text* text, float alpha);
+
+    Engine::Vector2 ToScreen(Engine::Vector3 world) const;
+    // Copies the art so that its local x axis spans `ax` and its local y axis spans `ay`
+    // (screen pixel vectors from the centre's edge to edge).
+    void Blit(const ArtInfo& art, Engine::Vector2 centre, Engine::Vector2 ax, Engine::Vector2 ay, Engine::Color tint,
+              bool additive, bool steady = true);
+    void CopyRect(const TextureRegion& r, int sx, int sy, int sw, int sh, float dx, float dy, float dw, float dh,
+                  Engine::Color tint, bool additive);
+    void CopyRectMode(const TextureRegion& r, int sx, int sy, int sw, int sh, float dx, float dy, float dw, float dh,
+                      Engine::Color tint, int blend);
+
+    SDL_Renderer* renderer_;
+    ArtLibrary& art_;
+    TextRenderer& text_;
+    View view_;
+    Stats stats_;
+    int uiLayer_;
+    std::vector<Item> items_;
+    std::vector<SDL_Vertex> verts_;
+    std::vector<int> indices_;
+    std::vector<Engine::Canvas*> canvases_;
+    std::vector<Engine::Vector2> points_;
+};
+
+}  // namespace Kestrel::Platform

@@ -1,0 +1,173 @@
+#include "platform/sdl/text_renderer.h"
+
+#include <SDL.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace Kestrel::Platform {
+namespace {
+constexpr int kMaxSide = 4096;
+
+uint64_t Mix(uint64_t h, uint64_t v) { return (h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2))) * 0xff51afd7ed558ccdull; }
+
+uint64_t KeyOf(std::string_view text, const TextStyle& s) {
+    uint64_t h = std::hash<std::string_view>()(text);
+    h = Mix(h, std::hash<std::string_view>()(s.family));
+    h = Mix(h, uint64_t(std::lround(s.sizePx * 16)));
+    h = Mix(h, uint64_t(s.wrapWidth));
+    h = Mix(h, uint64_t(s.align) | (uint64_t(s.bold) << 4) | (uint64_t(s.outline) << 5));
+    return h;
+}
+
+// One pango context for the whole program; layouts are cheap, the font map is not.
+PangoContext* Context() {
+    static PangoContext* ctx = [] {
+        PangoFontMap* map = pango_cairo_font_map_get_default();
+        PangoContext* c = pango_font_map_create_context(map);
+        cairo_font_options_t* fo = cairo_font_options_create();
+        cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_SLIGHT);
+        cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+        pango_cairo_context_set_font_options(c, fo);
+        cairo_font_options_destroy(fo);
+        return c;
+    }();
+    return ctx;
+}
+
+PangoLayout* MakeLayout(std::string_view text, const TextStyle& style) {
+    PangoLayout* layout = pango_layout_new(Context());
+    std::string families = FontFamilies(style.family);
+    PangoFontDescription* desc = pango_font_description_from_string(families.c_str());
+    pango_font_description_set_absolute_size(desc, std::max(1.0, double(style.sizePx)) * PANGO_SCALE);
+    pango_font_description_set_weight(desc, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    // Pango wants valid UTF-8; bad bytes from outside text must not break the layout.
+    std::string valid(text);
+    const gchar* end = nullptr;
+    if (!g_utf8_validate(valid.data(), gssize(valid.size()), &end)) {
+        gchar* fixed = g_utf8_make_valid(valid.data(), gssize(valid.size()));
+        valid = fixed;
+        g_free(fixed);
+    }
+    pango_layout_set_text(layout, valid.data(), int(valid.size()));
+    if (style.wrapWidth > 0) {
+        pango_layout_set_width(layout, style.wrapWidth * PANGO_SCALE);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    }
+    PangoAlignment a = style.align == 0 ? PANGO_ALIGN_LEFT : (style.align == 2 ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_CENTER);
+    pango_layout_set_alignment(layout, a);
+    return layout;
+}
+}  // namespace
+
+std::string FontFamilies(std::string_view preferred) {
+    std::string out;
+    if (!preferred.empty()) {
+        out.assign(preferred);
+        out += ",";
+    }
+    out += "DejaVu Sans,Noto Sans CJK KR,Noto Sans";
+    return out;
+}
+
+Raster TextRenderer::Render(std::string_view text, const TextStyle& style, int* padOut) {
+    Raster r;
+    PangoLayout* layout = MakeLayout(text, style);
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    int pad = style.outline ? int(std::ceil(style.sizePx * 0.12)) + 2 : 1;
+    // The box covers the logical extent and any ink outside it (italic overhangs, tall glyphs).
+    int x0 = std::min(logical.x, ink.x), y0 = std::min(logical.y, ink.y);
+    int x1 = std::max(logical.x + logical.width, ink.x + ink.width), y1 = std::max(logical.y + logical.height, ink.y + ink.height);
+    if (style.wrapWidth > 0) {
+        x0 = std::min(x0, 0);
+        x1 = std::max(x1, style.wrapWidth);
+    }
+    r.w = std::clamp(x1 - x0 + 2 * pad, 1, kMaxSide);
+    r.h = std::clamp(y1 - y0 + 2 * pad, 1, kMaxSide);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.w, r.h);
+    cairo_t* cr = cairo_create(s);
+    pango_cairo_update_context(cr, Context());
+    pango_layout_context_changed(layout);
+    double ox = pad - x0, oy = pad - y0;
+    if (style.outline) {
+        double ow = std::max(2.0, style.sizePx * 0.14);
+        cairo_move_to(cr, ox + ow * 0.3, oy + ow * 0.5);  // drop shadow
+        pango_cairo_layout_path(cr, layout);
+        cairo_set_source_rgba(cr, 0.05, 0.02, 0.12, 0.5);
+        cairo_set_line_width(cr, ow);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke_preserve(cr);
+        cairo_fill(cr);
+        cairo_move_to(cr, ox, oy);
+        pango_cairo_layout_path(cr, layout);
+        cairo_set_source_rgba(cr, 0.12, 0.06, 0.2, 1);
+        cairo_stroke(cr);
+    }
+    cairo_move_to(cr, ox, oy);
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    pango_cairo_show_layout(cr, layout);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
+    int stride = cairo_image_surface_get_stride(s) / 4;
+    r.pixels.resize(size_t(r.w) * size_t(r.h));
+    for (int y = 0; y < r.h; ++y) std::copy_n(data + size_t(y) * size_t(stride), r.w, r.pixels.begin() + ptrdiff_t(y) * r.w);
+    cairo_surface_destroy(s);
+    g_object_unref(layout);
+    UnpremultiplyAndBleed(r.pixels.data(), r.w, r.h, r.w);
+    if (padOut) *padOut = pad;
+    return r;
+}
+
+TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+TextRenderer::~TextRenderer() {
+    for (auto& [k, e] : cache_) SDL_DestroyTexture(e.tex.texture);
+}
+
+TextTexture TextRenderer::Get(std::string_view text, const TextStyle& style) {
+    if (text.empty()) return {};
+    uint64_t key = KeyOf(text, style);
+    auto it = cache_.find(key);
+    if (it != cache_.end() && it->second.text == text && it->second.style == style) {
+        it->second.lastUsed = frame_;
+        return it->second.tex;
+    }
+    int pad = 0;
+    Raster r = Render(text, style, &pad);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, r.w, r.h);
+    if (!t) return {};
+    SDL_UpdateTexture(t, nullptr, r.pixels.data(), r.w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    if (it != cache_.end()) SDL_DestroyTexture(it->second.tex.texture);
+    Entry& e = cache_[key];
+    e.text.assign(text);
+    e.style = style;
+    e.tex = {t, r.w, r.h, pad};
+    e.lastUsed = frame_;
+    return e.tex;
+}
+
+void TextRenderer::EndFrame() {
+    ++frame_;
+    if (frame_ % 60 != 0) return;
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (frame_ - it->second.lastUsed > 300) {
+            SDL_DestroyTexture(it->second.tex.texture);
+            it = cache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace Kestrel::Platform

@@ -1,0 +1,435 @@
+// Drawing through a real SDL window with the software renderer (X server or SDL's offscreen
+// driver), checked pixel by pixel.
+#include <SDL.h>
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/camera.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/rendering.h"
+#include "engine/skeleton_animation.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/world.h"
+#include "platform/sdl/art_library.h"
+#include "platform/sdl/demo_scene.h"
+#include "platform/sdl/sdl_platform.h"
+
+using namespace Kestrel;
+using namespace Kestrel::Engine;
+using Platform::SdlPlatform;
+
+namespace {
+constexpr int kW = 360, kH = 640;
+const Color kBackground{0.1f, 0.2f, 0.3f, 1};
+const char* const kColours[6] = {"Red", "Orange", "Yellow", "Green", "Blue", "Purple"};
+
+struct Rgb8 {
+    int r, g, b;
+};
+Rgb8 Unpack(uint32_t p) { return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)}; }
+int Distance(Rgb8 a, Color c) {
+    return std::max({std::abs(a.r - int(c.r * 255)), std::abs(a.g - int(c.g * 255)), std::abs(a.b - int(c.b * 255))});
+}
+
+// Without an X server the window goes to SDL's offscreen driver; sound to the dummy driver.
+void ChooseDrivers() {
+    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ChooseDrivers();
+        Screen::width = kW;
+        Screen::height = kH;
+        Platform::PlatformOptions o;
+        o.width = kW;
+        o.height = kH;
+        o.software = true;
+        o.fitToDisplay = false;
+        o.vsync = false;
+        o.audio = false;
+        o.hidden = true;  // no pointer of a real desktop wanders into the test's window
+        // An X server when there is one; else (or when it cannot be reached) the offscreen
+        // driver, then the dummy one.
+        std::string error, tried;
+        bool open = platform.Open(o, &error);
+        for (const char* driver : {"offscreen", "dummy"}) {
+            if (open) break;
+            tried += error + "; ";
+            setenv("SDL_VIDEODRIVER", driver, 1);
+            open = platform.Open(o, &error);
+        }
+        if (!open) GTEST_SKIP() << "neither an X server nor SDL's offscreen or dummy video driver works: " << tried << error;
+        world = std::make_unique<World>();
+        platform.Attach(*world);
+        GameObject* cam = world->CreateGameObject("Main Camera");
+        cam->tag = "MainCamera";
+        cam->transform->localPosition = {0, 0, -10};
+        camera = cam->AddComponent<Camera>();
+        camera->orthographicSize = 3.2f;  // 100 pixels per world unit at 640 pixels high
+        camera->backgroundColor = kBackground;
+    }
+    void TearDown() override {
+        world.reset();
+        platform.Close();
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world->Tick(1.f / 60.f);
+    }
+    Rgb8 PixelAtWorld(float x, float y) {
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(platform.ReadPixels(px, w, h));
+        int sx = int(std::lround(w / 2.f + x * 100)), sy = int(std::lround(h / 2.f - y * 100));
+        return Unpack(px[size_t(sy) * size_t(w) + size_t(sx)]);
+    }
+    Rgb8 PixelAtScreen(int x, int yFromBottom) {
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(platform.ReadPixels(px, w, h));
+        return Unpack(px[size_t(h - 1 - yFromBottom) * size_t(w) + size_t(x)]);
+    }
+    GameObject* Chip(int colour, float x, float y) {
+        GameObject* go = world->CreateGameObject("chip");
+        go->transform->localPosition = {x, y, 0};
+        go->transform->localScale = {0.9f, 0.9f, 1};
+        go->AddComponent<MeshRenderer>()->sortingLayerName = "Chips";
+        go->AddComponent<SkeletonAnimation>()->skeletonName = std::string("SimpleChip") + kColours[colour];
+        return go;
+    }
+    SpriteRenderer* Sprite(const char* art, Color c, const char* layer, int order, Vector2 size = {1, 1}) {
+        GameObject* go = world->CreateGameObject(art);
+        auto* s = go->AddComponent<SpriteRenderer>();
+        s->sprite = art;
+        s->color = c;
+        s->sortingLayerName = layer;
+        s->sortingOrder = order;
+        s->size = size;
+        return s;
+    }
+
+    SdlPlatform platform;
+    std::unique_ptr<World> world;
+    Camera* camera = nullptr;
+};
+
+TEST_F(RenderTest, KnownBoardShowsEachChipColourAtItsCellCentre) {
+    const int board[3][3] = {{0, 1, 2}, {3, 4, 5}, {2, 0, 4}};  // top row first
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) Chip(board[row][col], float(col - 1), float(1 - row));
+    // The first frames draw size-stepped rasters scaled down, later ones exact ones: both must
+    // show the right colour.
+    for (int frames : {1, 10}) {
+        Frames(frames);
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                Rgb8 p = PixelAtWorld(float(col - 1), float(1 - row));
+                int expected = board[row][col];
+                int nearest = 0;
+                for (int k = 1; k < 6; ++k)
+                    if (Distance(p, Platform::ChipArtColor(k)) < Distance(p, Platform::ChipArtColor(nearest))) nearest = k;
+                EXPECT_EQ(nearest, expected) << "cell " << col << "," << row << " after " << frames << " frames";
+                EXPECT_LE(Distance(p, Platform::ChipArtColor(expected)), 40) << "cell " << col << "," << row;
+            }
+        // Between the chips only the camera's background shows.
+        EXPECT_LE(Distance(PixelAtWorld(-0.5f, 0.5f), kBackground), 2);
+    }
+}
+
+TEST_F(RenderTest, SoftwareFramesAreTheSameBytesEveryRunAndOffScreen) {
+    auto scene = [](World& w) {
+        GameObject* cam = w.CreateGameObject("cam");
+        cam->transform->localPosition = {0, 0, -10};
+        cam->AddComponent<Camera>()->orthographicSize = 3.2f;
+        for (int k = 0; k < 6; ++k) {
+            GameObject* go = w.CreateGameObject("chip");
+            go->transform->localPosition = {float(k % 3) - 1, float(k / 3) - 0.5f, 0};
+            go->transform->localEulerAngles = {0, 0, 15.f * k};
+            go->AddComponent<MeshRenderer>();
+            auto* sk = go->AddComponent<SkeletonAnimation>();
+            sk->skeletonName = std::string("HLineBomb") + kColours[k];
+        }
+        GameObject* line = w.CreateGameObject("bolt");
+        auto* l = line->AddComponent<LineRenderer>();
+        l->texture = "Lightning";
+        l->positions = {{-1.5f, -1}, {0, 0.3f}, {1.5f, 1}};
+        GameObject* text = w.CreateGameObject("text");
+        text->AddComponent<TextMesh>()->text = "+120";
+    };
+    auto render = [&](bool offscreen) {
+        SdlPlatform p;
+        Platform::PlatformOptions o;
+        o.width = kW;
+        o.height = kH;
+        o.software = true;
+        o.offscreen = offscreen;
+        o.hidden = true;
+        o.fitToDisplay = false;
+        o.audio = false;
+        std::string error;
+        EXPECT_TRUE(p.Open(o, &error)) << error;
+        World w;
+        scene(w);
+        p.Attach(w);
+        for (int i = 0; i < 8; ++i) w.Tick(1.f / 60.f);
+        std::vector<uint32_t> px;
+        int pw = 0, ph = 0;
+        EXPECT_TRUE(p.ReadPixels(px, pw, ph));
+        return px;
+    };
+    platform.Close();
+    std::vector<uint32_t> a = render(false), b = render(false), c = render(true);
+    ASSERT_EQ(a.size(), size_t(kW) * kH);
+    auto differing = [&](const std::vector<uint32_t>& x) {
+        size_t n = 0;
+        for (size_t i = 0; i < a.size() && i < x.size(); ++i) n += a[i] != x[i];
+        return n;
+    };
+    EXPECT_EQ(differing(b), 0u) << "two window runs differ";
+    EXPECT_EQ(differing(c), 0u) << "the window and the off-screen surface differ";
+}
+
+TEST_F(RenderTest, ScreenshotWritesTheFrameAsPng) {
+    Chip(4, 0, 0);
+    Frames(2);
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("plumtide_render_test_" + std::to_string(getpid()) + ".png")).string();
+    std::string error;
+    ASSERT_TRUE(platform.Screenshot(path, &error)) << error;
+    cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(png), kW);
+    EXPECT_EQ(cairo_image_surface_get_height(png), kH);
+    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(png));
+    int stride = cairo_image_surface_get_stride(png) / 4;
+    uint32_t centre = data[size_t(kH / 2) * size_t(stride) + kW / 2];
+    EXPECT_LE(Distance(Unpack(centre), Platform::ChipArtColor(4)), 40);
+    cairo_surface_destroy(png);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(platform.Screenshot("/nonexistent-folder/x.png", &error));
+    EXPECT_NE(error, "");
+}
+
+TEST_F(RenderTest, DrawOrderFollowsLayerThenOrderThenCreation) {
+    struct Case {
+        const char* firstLayer;
+        int firstOrder;
+        const char* secondLayer;
+        int secondOrder;
+        bool firstOnTop;
+    };
+    const Case cases[] = {
+        {"Chips", 0, "Slots", 0, true},     // a later layer in the table wins over creation
+        {"Chips", 5, "Chips", 2, true},     // same layer: the higher order
+        {"Chips", 1, "Chips", 1, false},    // same layer and order: the one created later
+        {"Nonsense", 0, "Slots", 0, false}, // an unknown layer sorts as "Default", below "Slots"
+    };
+    for (const Case& c : cases) {
+        world = std::make_unique<World>();
+        platform.Attach(*world);
+        GameObject* cam = world->CreateGameObject("cam");
+        cam->transform->localPosition = {0, 0, -10};
+        cam->AddComponent<Camera>()->orthographicSize = 3.2f;
+        Sprite("White", {1, 0, 0, 1}, c.firstLayer, c.firstOrder);
+        Sprite("White", {0, 0, 1, 1}, c.secondLayer, c.secondOrder);
+        Frames(1);
+        Rgb8 p = PixelAtWorld(0, 0);
+        EXPECT_EQ(p.r > 200, c.firstOnTop) << c.firstLayer << c.firstOrder << " vs " << c.secondLayer << c.secondOrder;
+        EXPECT_EQ(p.b > 200, !c.firstOnTop);
+    }
+}
+
+TEST_F(RenderTest, UnknownArtShowsAPlaceholderAndIsLoggedOnce) {
+    int warnings = 0;
+    Log::Sink previous = Log::SetSink([&](LogLevel level, std::string_view m) {
+        if (level == LogLevel::Warning && m.find("NoSuchArt") != std::string_view::npos) ++warnings;
+    });
+    Sprite("NoSuchArt", {1, 1, 1, 1}, "Chips", 0);
+    Sprite("NoSuchArt", {1, 1, 1, 1}, "Chips", 0)->transform->localPosition = {1.2f, 0, 0};
+    Frames(5);
+    Log::SetSink(std::move(previous));
+    EXPECT_EQ(warnings, 1);
+    EXPECT_GT(Distance(PixelAtWorld(0, 0), kBackground), 30);
+}
+
+TEST_F(RenderTest, InterfaceIsDrawnOverTheWorldWithGroupAlphaAndFill) {
+    Sprite("White", {1, 0, 0, 1}, "Foreground", 0, {10, 10});  // the whole view red
+    GameObject* canvasObj = world->CreateUIObject("Canvas");
+    auto* canvas = canvasObj->AddComponent<Canvas>();
+    canvas->referenceResolution = {float(kW), float(kH)};
+    GameObject* panel = world->CreateUIObject("Panel", canvasObj->transform);
+    auto* rt = static_cast<RectTransform*>(panel->transform);
+    rt->sizeDelta = {200, 100};
+    auto* img = panel->AddComponent<Image>();
+    img->color = {0, 1, 0, 1};
+    Frames(1);
+    EXPECT_GT(PixelAtScreen(kW / 2, kH / 2).g, 200);
+    EXPECT_LT(PixelAtScreen(kW / 2, kH / 2).r, 40);
+
+    img->type = Image::Type::Filled;
+    img->fillMethod = Image::FillMethod::Horizontal;
+    img->fillAmount = 0.5f;
+    Frames(1);
+    EXPECT_GT(PixelAtScreen(kW / 2 - 50, kH / 2).g, 200);  // left half filled
+    EXPECT_GT(PixelAtScreen(kW / 2 + 50, kH / 2).r, 200);  // right half shows the world
+
+    img->fillAmount = 1;
+    panel->AddComponent<CanvasGroup>()->alpha = 0;
+    Frames(1);
+    EXPECT_GT(PixelAtScreen(kW / 2, kH / 2).r, 200);
+
+    // Pieces flying to the interface (sorting layer "UI") pass over it.
+    panel->GetComponent<CanvasGroup>()->alpha = 1;
+    Sprite("White", {0, 0, 1, 1}, "UI", 10, {0.3f, 0.3f});
+    Frames(1);
+    EXPECT_GT(PixelAtScreen(kW / 2, kH / 2).b, 200);
+}
+
+TEST_F(RenderTest, InterfaceTextIsDrawnInsideItsRectangle) {
+    GameObject* canvasObj = world->CreateUIObject("Canvas");
+    canvasObj->AddComponent<Canvas>()->referenceResolution = {float(kW), float(kH)};
+    GameObject* label = world->CreateUIObject("Label", canvasObj->transform);
+    static_cast<RectTransform*>(label->transform)->sizeDelta = {300, 80};
+    auto* text = label->AddComponent<Text>();
+    text->text = "WWWW 레벨";  // Korean falls back to a CJK font when one is installed
+    text->fontSize = 40;
+    text->bold = true;
+    Frames(1);
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(platform.ReadPixels(px, w, h));
+    int inside = 0, outside = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool lit = Unpack(px[size_t(y) * size_t(w) + size_t(x)]).r > 160;
+            bool inRect = std::abs(x - w / 2) <= 150 && std::abs(y - h / 2) <= 40;
+            (inRect ? inside : outside) += lit;
+        }
+    EXPECT_GT(inside, 300);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(RenderTest, MouseAndTouchEventsReachTheEngineWithBottomLeftOrigin) {
+    Frames(2);
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 10;
+    down.button.y = 20;
+    push(down);
+    Frames(1);
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_NEAR(Input::mousePosition().x, 10.5f, 0.01f);
+    EXPECT_NEAR(Input::mousePosition().y, kH - 20.5f, 0.01f);
+
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    push(up);
+    Frames(1);
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+
+    // The first finger also drives the mouse; a second finger is only a touch.
+    SDL_Event f1{};
+    f1.type = SDL_FINGERDOWN;
+    f1.tfinger.fingerId = 77;
+    f1.tfinger.x = 0.25f;
+    f1.tfinger.y = 0.75f;
+    SDL_Event f2 = f1;
+    f2.tfinger.fingerId = 78;
+    f2.tfinger.x = 0.9f;
+    push(f1);
+    push(f2);
+    Frames(1);
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_NEAR(Input::GetTouch(0).position.x, kW * 0.25f, 0.01f);
+    EXPECT_NEAR(Input::GetTouch(0).position.y, kH * 0.25f, 0.01f);
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_NEAR(Input::mousePosition().x, kW * 0.25f, 0.01f);
+
+    SDL_Event lift = f1;
+    lift.type = SDL_FINGERUP;
+    push(lift);
+    Frames(1);
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+}
+
+TEST_F(RenderTest, ThePointerOverAnInterfaceElementIsReported) {
+    GameObject* canvasObj = world->CreateUIObject("Canvas");
+    canvasObj->AddComponent<Canvas>()->referenceResolution = {float(kW), float(kH)};
+    GameObject* button = world->CreateUIObject("Button", canvasObj->transform);
+    static_cast<RectTransform*>(button->transform)->sizeDelta = {100, 100};
+    button->AddComponent<Image>();
+    Frames(2);
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (auto [x, y, over] : {std::tuple{kW / 2, kH / 2, true}, std::tuple{10, 10, false}}) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+        Frames(1);
+        EXPECT_EQ(EventSystem::IsPointerOverGameObject(), over) << x << "," << y;
+    }
+}
+
+// Pieces at rest are drawn from rasters of their exact size; animations that scale a piece
+// every frame reuse a few size steps instead of painting it again and again.
+TEST_F(RenderTest, AnimatedPiecesReuseAFewRasters) {
+    Platform::Demo::RegisterPieceSkeletons(1.f);
+    Chip(0, -1, 0);  // at rest
+    GameObject* pulsing = Chip(4, 1, 0);
+    pulsing->GetComponent<SkeletonAnimation>()->SetAnimation(0, "hint", true);
+    Frames(30);
+    size_t settled = platform.art().rasterCount();
+    Frames(300);
+    EXPECT_LE(platform.art().rasterCount(), settled + 2);
+    EXPECT_LT(settled, 40u);
+}
+
+TEST(ExternalLinks, OnlyPlainWebAndMailAddressesAreOpened) {
+    struct Case {
+        const char* url;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"https://example.com/help?a=1&b=2", true},
+        {"HTTP://example.com", true},
+        {"mailto:help@example.com", true},
+        {"", false},
+        {"file:///etc/passwd", false},
+        {"--help", false},
+        {"javascript:alert(1)", false},
+        {"https://example.com/a b", false},
+        {"https://example.com/\n--option", false},
+        {"/usr/bin/xterm", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Platform::IsSafeExternalLink(c.url), c.safe) << c.url;
+    EXPECT_FALSE(Platform::IsSafeExternalLink("https://" + std::string(3000, 'a')));
+}
+
+}  // namespace
