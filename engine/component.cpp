@@ -33,6 +33,7 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
         return RoutineHandle(detail::MakeRoot(this, Routine{}));
     }
     auto core = detail::MakeRoot(this, std::move(routine));
+    if (gameObject->world) gameObject->world->RegisterRoutineOwner(this);
     routines_.push_back(core);
     detail::RunFirst(*core);
     return RoutineHandle(std::move(core));

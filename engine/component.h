@@ -58,7 +58,14 @@ private:
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable delivered, OnDisable pending
     bool startQueued_ = false;
+    // Whether the class overrides Update / LateUpdate (set when added), so the frame loop walks
+    // only the components that have work each frame.
+    bool wantsUpdate_ = true;
+    bool wantsLateUpdate_ = true;
     size_t updateIndex_ = static_cast<size_t>(-1);
+    size_t updaterIndex_ = static_cast<size_t>(-1);
+    size_t lateIndex_ = static_cast<size_t>(-1);
+    size_t routineIndex_ = static_cast<size_t>(-1);
     std::vector<std::shared_ptr<detail::RoutineCore>> routines_;
 
     void KillRoutines();

@@ -76,6 +76,9 @@ T* GameObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = owned.get();
+    // A class that does not override a callback names the base's member here.
+    raw->wantsUpdate_ = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    raw->wantsLateUpdate_ = !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
     AttachComponent(std::move(owned));
     return raw;
 }

@@ -1,56 +1,44 @@
 #include "engine/object.h"
 
-#include <vector>
-
 namespace Kestrel::Engine {
 namespace {
-struct Entry {
-    Object* ptr = nullptr;
-    uint32_t generation = 1;
-};
-struct Registry {
-    std::vector<Entry> entries{Entry{}};  // slot 0 is the null reference
-    std::vector<uint32_t> freeSlots;
+struct FreeList {
+    std::vector<uint32_t> slots;
     size_t live = 0;
 };
-Registry& TheRegistry() {
-    static Registry r;
-    return r;
+FreeList& Free() {
+    static FreeList f;
+    return f;
 }
 }  // namespace
 
 Object::Object() {
-    Registry& r = TheRegistry();
-    if (!r.freeSlots.empty()) {
-        slot_ = r.freeSlots.back();
-        r.freeSlots.pop_back();
+    auto& reg = detail::g_registry;
+    FreeList& f = Free();
+    if (!f.slots.empty()) {
+        slot_ = f.slots.back();
+        f.slots.pop_back();
     } else {
-        slot_ = static_cast<uint32_t>(r.entries.size());
-        r.entries.push_back(Entry{});
+        slot_ = static_cast<uint32_t>(reg.size());
+        reg.push_back(detail::RegistryEntry{});
     }
-    r.entries[slot_].ptr = this;
-    generation_ = r.entries[slot_].generation;
-    ++r.live;
+    reg[slot_].ptr = this;
+    generation_ = reg[slot_].generation;
+    ++f.live;
 }
 
 Object::~Object() {
-    Registry& r = TheRegistry();
-    Entry& e = r.entries[slot_];
+    detail::RegistryEntry& e = detail::g_registry[slot_];
     e.ptr = nullptr;
     ++e.generation;
     if (e.generation == 0) e.generation = 1;
-    r.freeSlots.push_back(slot_);
-    --r.live;
+    FreeList& f = Free();
+    f.slots.push_back(slot_);
+    --f.live;
 }
 
 namespace detail {
-Object* ResolveObject(uint32_t slot, uint32_t generation) {
-    const Registry& r = TheRegistry();
-    if (slot >= r.entries.size()) return nullptr;
-    const Entry& e = r.entries[slot];
-    return e.generation == generation ? e.ptr : nullptr;
-}
-size_t LiveObjectCount() { return TheRegistry().live; }
+size_t LiveObjectCount() { return Free().live; }
 }  // namespace detail
 
 }  // namespace Kestrel::Engine

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace Kestrel::Engine {
 
@@ -36,7 +37,17 @@ private:
 };
 
 namespace detail {
-Object* ResolveObject(uint32_t slot, uint32_t generation);
+struct RegistryEntry {
+    Object* ptr = nullptr;
+    uint32_t generation = 1;
+};
+// Slot 0 is the null reference. Resolving is on every hot path, so it is inline.
+inline std::vector<RegistryEntry> g_registry(1);
+inline Object* ResolveObject(uint32_t slot, uint32_t generation) {
+    if (slot >= g_registry.size()) return nullptr;
+    const RegistryEntry& e = g_registry[slot];
+    return e.generation == generation ? e.ptr : nullptr;
+}
 size_t LiveObjectCount();
 }  // namespace detail
 

@@ -57,6 +57,33 @@ GameObject* World::CreateUIObject(std::string name, Transform* parent) { return 
 void World::RegisterComponent(Component* c) {
     c->updateIndex_ = components_.size();
     components_.push_back(c);
+    if (c->wantsUpdate_) {
+        c->updaterIndex_ = updaters_.size();
+        updaters_.push_back(c);
+    }
+    if (c->wantsLateUpdate_) {
+        c->lateIndex_ = lateUpdaters_.size();
+        lateUpdaters_.push_back(c);
+    }
+}
+
+void World::RegisterRoutineOwner(Component* c) {
+    if (c->routineIndex_ != static_cast<size_t>(-1)) return;
+    c->routineIndex_ = routineOwners_.size();
+    routineOwners_.push_back(c);
+}
+
+void World::Unlist(Component* c) {
+    auto drop = [&](std::vector<Component*>& list, size_t index) {
+        if (index < list.size() && list[index] == c) {
+            list[index] = nullptr;
+            componentsDirty_ = true;
+        }
+    };
+    drop(components_, c->updateIndex_);
+    drop(updaters_, c->updaterIndex_);
+    drop(lateUpdaters_, c->lateIndex_);
+    drop(routineOwners_, c->routineIndex_);
 }
 
 void World::QueueStart(Component* c) {
@@ -78,15 +105,15 @@ void World::RunStarts() {
 }
 
 void World::RunRoutines(detail::Pass pass) {
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
+    for (size_t i = 0; i < routineOwners_.size(); ++i) {
+        Component* c = routineOwners_[i];
         if (!c || c->routines_.empty()) continue;
         for (size_t j = 0; j < c->routines_.size(); ++j) {
             std::shared_ptr<detail::RoutineCore> core = c->routines_[j];
             if (!core->finished) detail::StepRoot(*core, pass);
-            if (components_[i] != c) break;  // the owner was destroyed by its routine
+            if (routineOwners_[i] != c) break;  // the owner was destroyed by its routine
         }
-        if (components_[i] == c) c->CompactRoutines();
+        if (routineOwners_[i] == c) c->CompactRoutines();
     }
 }
 
@@ -100,13 +127,13 @@ void World::Tick(float unscaledDelta) {
     HttpClient::PollMain();
 
     RunStarts();
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
+    for (size_t i = 0; i < updaters_.size(); ++i) {
+        Component* c = updaters_[i];
         if (c && c->started_ && c->enabled_ && c->gameObject->activeInHierarchy_) c->Update();
     }
     RunRoutines(detail::Pass::Main);
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
+    for (size_t i = 0; i < lateUpdaters_.size(); ++i) {
+        Component* c = lateUpdaters_[i];
         if (c && c->started_ && c->enabled_ && c->gameObject->activeInHierarchy_) c->LateUpdate();
     }
     tweens_->Update();
@@ -217,12 +244,7 @@ void World::DeleteObject(GameObject* go) {
     Transform* p = go->transform->parent_;
     std::erase(p ? p->children_ : roots_, go->transform);
     go->transform->parent_ = nullptr;
-    for (auto& c : go->components_) {
-        if (c->updateIndex_ < components_.size() && components_[c->updateIndex_] == c.get()) {
-            components_[c->updateIndex_] = nullptr;
-            componentsDirty_ = true;
-        }
-    }
+    for (auto& c : go->components_) Unlist(c.get());
     size_t idx = go->worldIndex_;
     std::unique_ptr<GameObject> owned = std::move(objects_[idx]);
     if (idx + 1 != objects_.size()) {
@@ -249,24 +271,27 @@ void World::DestroyComponentNow(Component* c) {
     c->KillRoutines();
     if (c->awoken_) c->OnDestroy();
     if (!alive) return;
-    if (c->updateIndex_ < components_.size() && components_[c->updateIndex_] == c) {
-        components_[c->updateIndex_] = nullptr;
-        componentsDirty_ = true;
-    }
+    Unlist(c);
     auto& list = go->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
     if (it != list.end()) list.erase(it);
 }
 
 void World::CompactComponents() {
-    size_t w = 0;
-    for (size_t r = 0; r < components_.size(); ++r) {
-        if (!components_[r]) continue;
-        components_[w] = components_[r];
-        components_[w]->updateIndex_ = w;
-        ++w;
-    }
-    components_.resize(w);
+    auto compact = [](std::vector<Component*>& list, size_t Component::*index) {
+        size_t w = 0;
+        for (size_t r = 0; r < list.size(); ++r) {
+            if (!list[r]) continue;
+            list[w] = list[r];
+            list[w]->*index = w;
+            ++w;
+        }
+        list.resize(w);
+    };
+    compact(components_, &Component::updateIndex_);
+    compact(updaters_, &Component::updaterIndex_);
+    compact(lateUpdaters_, &Component::lateIndex_);
+    compact(routineOwners_, &Component::routineIndex_);
     componentsDirty_ = false;
 }
 

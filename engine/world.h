@@ -57,6 +57,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;       // root objects in order
     std::vector<Component*> components_;  // creation order; null where removed
+    std::vector<Component*> updaters_;    // those with an Update of their own, creation order
+    std::vector<Component*> lateUpdaters_;
+    std::vector<Component*> routineOwners_;  // those that ever started a routine, in that order
     bool componentsDirty_ = false;
     std::vector<Ref<Component>> pendingStart_;
     struct Delayed {
@@ -70,6 +73,8 @@ private:
 
     GameObject* NewObject(std::string name, Transform* parent, bool rect);
     void RegisterComponent(Component* c);
+    void RegisterRoutineOwner(Component* c);
+    void Unlist(Component* c);
     void QueueStart(Component* c);
     void RunStarts();
     void RunRoutines(detail::Pass pass);
