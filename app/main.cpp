@@ -1,14 +1,20 @@
-// plumtide: the game. Headless runs step the engine at a fixed 1/60 s.
+// plumtide: the game. Headless runs step the engine at a fixed 1/60 s; the window runs in real
+// time; screenshot runs draw off-screen at the fixed step.
+#include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/level_runner.h"
 #include "app/options.h"
 #include "engine/application.h"
+#include "engine/input.h"
 #include "engine/key_value_store.h"
 #include "engine/random.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "platform/sdl/sdl_platform.h"
 
 using namespace Kestrel;
 
@@ -22,6 +28,43 @@ int RunHeadless(const App::Options& o) {
     auto frames = static_cast<long long>(seconds * 60.0 + 0.5);
     for (long long f = 0; f < frames && !Engine::Application::quitRequested(); ++f) world.Tick(kFixedStep);
     Engine::KeyValueStore::main().Save();
+    return 0;
+}
+
+int RunWindowed(const App::Options& o) {
+    Platform::SdlPlatform platform;
+    std::string error;
+    if (!platform.Open(Platform::PlatformOptions{}, &error)) {
+        std::fprintf(stderr, "plumtide: cannot open a window: %s\nplumtide: run with --headless to play without a display\n",
+                     error.c_str());
+        return 2;
+    }
+    Engine::World world;
+    platform.Run(world, o.seconds);
+    Engine::KeyValueStore::main().Save();
+    return 0;
+}
+
+int RunScreenshot(const App::Options& o) {
+    Platform::PlatformOptions po;
+    po.offscreen = true;  // the software renderer on a memory surface: no display needed
+    po.audio = false;
+    Engine::Screen::width = po.width;
+    Engine::Screen::height = po.height;
+    Platform::SdlPlatform platform;
+    std::string error;
+    if (!platform.Open(po, &error)) {
+        std::fprintf(stderr, "plumtide: cannot draw off-screen: %s\n", error.c_str());
+        return 1;
+    }
+    Engine::World world;
+    platform.Attach(world);
+    auto frames = std::max(1LL, static_cast<long long>(o.seconds.value_or(2.0) * 60.0 + 0.5));
+    for (long long f = 0; f < frames && !Engine::Application::quitRequested(); ++f) world.Tick(kFixedStep);
+    if (!platform.Screenshot(*o.screenshot, &error)) {
+        std::fprintf(stderr, "plumtide: %s\n", error.c_str());
+        return 1;
+    }
     return 0;
 }
 }  // namespace
@@ -39,9 +82,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.seed) Engine::Random::InitState(*o.seed);
-    if (!o.headless) {
-        std::fprintf(stderr, "plumtide: this build has no window yet; run with --headless\n");
-        return 2;
-    }
+    if (o.level) return App::RunLevel(o, std::cout, std::cerr);
+    if (o.screenshot) return RunScreenshot(o);
+    if (!o.headless) return RunWindowed(o);
     return RunHeadless(o);
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace Kestrel::App {
 namespace {
@@ -14,6 +15,21 @@ bool ParseDouble(const std::string& s, double& out) {
         return false;
     }
 }
+bool ParseInt(std::string_view s, int& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc{} && p == s.data() + s.size() && !s.empty();
+}
+// "X1,Y1:X2,Y2", integers only.
+bool ParseSwap(const std::string& s, SwapOption& out) {
+    const size_t colon = s.find(':');
+    if (colon == std::string::npos) return false;
+    auto cell = [](std::string_view part, int& x, int& y) {
+        const size_t comma = part.find(',');
+        return comma != std::string_view::npos && ParseInt(part.substr(0, comma), x) && ParseInt(part.substr(comma + 1), y);
+    };
+    const std::string_view all(s);
+    return cell(all.substr(0, colon), out.x1, out.y1) && cell(all.substr(colon + 1), out.x2, out.y2);
+}
 bool ParseU64(const std::string& s, uint64_t& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc{} && p == s.data() + s.size() && !s.empty();
@@ -21,11 +37,22 @@ bool ParseU64(const std::string& s, uint64_t& out) {
 }  // namespace
 
 std::string Usage() {
-    return "usage: plumtide [--headless] [--seconds N] [--seed S]\n"
+    return "usage: plumtide [--headless] [--seconds N] [--seed S] [--screenshot FILE]\n"
+           "       plumtide --headless --level FILE [--level-number K] [--seed S]\n"
+           "                [--swap X1,Y1:X2,Y2 ...] [--autoplay N] [--dump]\n"
            "  --headless    run without a window at a fixed step of 1/60 s\n"
            "  --seconds N   stop after N seconds of game time\n"
            "  --seed S      seed the random generator (replays a run exactly)\n"
-           "  --help        show this text\n";
+           "  --screenshot FILE  draw N seconds (default 2) off-screen at 1/60 s steps and\n"
+           "                write the last frame as a PNG (needs no display)\n"
+           "  --help        show this text\n"
+           "level replay (with --headless):\n"
+           "  --level FILE  play the level in FILE (a level object, or an episode file with\n"
+           "                --level-number K) from its start, as a player would\n"
+           "  --swap X1,Y1:X2,Y2  swap the pieces of two neighbouring cells as a player swap,\n"
+           "                once the board is still (repeatable, in order)\n"
+           "  --autoplay N  then play N more moves, each the best-rated possible move\n"
+           "  --dump        print the level's counters and cells as one JSON object\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -61,11 +88,61 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 return r;
             }
             r.options.seed = s;
+        } else if (a == "--screenshot") {
+            if (!value(v)) return r;
+            if (v.empty()) {
+                r.error = "--screenshot needs a file name";
+                return r;
+            }
+            r.options.screenshot = v;
+        } else if (a == "--level") {
+            if (!value(v)) return r;
+            if (v.empty()) {
+                r.error = "--level needs a file name";
+                return r;
+            }
+            r.options.level = v;
+        } else if (a == "--level-number") {
+            int k;
+            if (!value(v)) return r;
+            if (!ParseInt(v, k) || k < 0) {
+                r.error = "--level-number takes a level number (0 or more), not '" + v + "'";
+                return r;
+            }
+            r.options.levelNumber = k;
+        } else if (a == "--swap") {
+            SwapOption swap;
+            if (!value(v)) return r;
+            if (!ParseSwap(v, swap)) {
+                r.error = "--swap takes two cells as X1,Y1:X2,Y2, not '" + v + "'";
+                return r;
+            }
+            r.options.swaps.push_back(swap);
+        } else if (a == "--autoplay") {
+            int n;
+            if (!value(v)) return r;
+            if (!ParseInt(v, n) || n < 0) {
+                r.error = "--autoplay takes a number of moves (0 or more), not '" + v + "'";
+                return r;
+            }
+            r.options.autoplay = n;
+        } else if (a == "--dump") {
+            r.options.dump = true;
         } else {
             r.error = "unknown option '" + a + "'";
             return r;
         }
     }
+    const Options& o = r.options;
+    if (!o.level && (o.levelNumber || !o.swaps.empty() || o.autoplay || o.dump)) {
+        r.error = "--level-number, --swap, --autoplay and --dump need --level FILE";
+        return r;
+    }
+    if (o.level && !o.headless) {
+        r.error = "--level replays a level headless; add --headless";
+        return r;
+    }
+    if (r.options.screenshot && r.options.headless) r.error = "--screenshot draws frames; it cannot be combined with --headless";
     return r;
 }
 

@@ -7,11 +7,24 @@
 
 namespace Kestrel::App {
 
+// One --swap: the cells (x1, y1) and (x2, y2).
+struct SwapOption {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
 struct Options {
     bool headless = false;
     std::optional<double> seconds;
     std::optional<uint64_t> seed;
+    std::optional<std::string> screenshot;  // draw the run off-screen and write its last frame here (PNG)
     bool help = false;
+    // Replaying a level (headless): the level or episode file, the level in an episode, player
+    // swaps, moves to play by the hint rating, and whether to print the state as JSON.
+    std::optional<std::string> level;
+    std::optional<int> levelNumber;
+    std::vector<SwapOption> swaps;
+    std::optional<int> autoplay;
+    bool dump = false;
 };
 
 struct ParseResult {

@@ -10,6 +10,7 @@
 #include "engine/random.h"
 #include "engine/world.h"
 #include "game/board/field.h"
+#include "game/board/jam.h"
 #include "game/board/level_profile.h"
 #include "game/board/pair.h"
 #include "game/board/slot.h"
@@ -21,6 +22,8 @@
 #include "game/pieces/piece_kinds.h"
 #include "game/profile/project_parameters.h"
 #include "game/session/session_assistant.h"
+#include "game/shell/c_panel.h"
+#include "game/shell/ui_assistant.h"
 
 namespace Kestrel {
 using Engine::GameObject;
@@ -222,7 +225,7 @@ void FieldAssistant::BuildCell(const SlotSettings& s, Vector3 extent, int goalBi
                 glass->slot = slot;
                 glass->Initialize();
             }
-    // Jam is painted here by the jam layer (goals Jam or Duel).
+    if (HasFlag(goals, FieldTarget::Jam) || HasFlag(goals, FieldTarget::Duel)) Jam::JamIt(slot, s.jam);
 
     if (!s.chip.empty() && (!slot->block || slot->block->CanItContainChip())) {
         std::string contentName;
@@ -289,6 +292,47 @@ void FieldAssistant::BuildWalls() {
         const Side exit = target->slotGravity ? target->slotGravity->gravityDirection : Side::Bottom;
         AddAtCentre("Warp", target, "TTarget", Utils::Utils::SideToAngle(Utils::Utils::MirrorSide(exit)) + 90);
     }
+}
+
+// ---- level start ----------------------------------------------------------------------------------
+Engine::RoutineHandle FieldAssistant::StartLevel() { return StartCoroutine(StartLevelRoutine()); }
+
+Engine::Routine FieldAssistant::StartLevelRoutine() {
+    auto settled = [] { return CPanel::uiAnimation == 0; };
+    if (UIAssistant* ui = UIAssistant::main) ui->ShowPage("Loading");
+    co_await Utils::Utils::WaitFor(settled, 0);
+
+    const std::shared_ptr<LevelProfile> profile = LevelProfile::main;
+    SessionAssistant* session = SessionAssistant::main;
+    if (session) session->SetEnabled(false);
+    SessionAssistant::Reset();
+    co_await CreateField();
+    if (!lastBuildError.empty() || !profile) {
+        // Nothing to play: back to the map rather than a loading page that never ends.
+        if (UIAssistant* ui = UIAssistant::main) ui->ShowPage("LevelList");
+        co_return;
+    }
+
+    session = SessionAssistant::main;
+    if (session) {
+        session->SetEnabled(true);
+        session->eventCount += 1;
+        session->StartSession(profile->target, profile->limitation);
+    }
+    StartFieldRoutine(profile->tutorial != TutorialType::NONE ? "Tutorial" : "Field");
+}
+
+Engine::RoutineHandle FieldAssistant::StartFieldRoutine(std::string page2) {
+    return StartCoroutine(OnStartGoalRoutine(std::move(page2)));
+}
+
+Engine::Routine FieldAssistant::OnStartGoalRoutine(std::string page2) {
+    const LevelProfile* level = LevelProfile::main.get();
+    const bool timed = level && level->limitation == Limitation::Time;
+    if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(timed ? "GoalTime" : "GoalMoves");
+    auto settled = [] { return CPanel::uiAnimation == 0; };
+    co_await Utils::Utils::WaitFor(settled, 0);
+    if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(page2);
 }
 
 void FieldAssistant::RemoveField() {

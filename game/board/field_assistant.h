@@ -47,6 +47,15 @@ public:
     // Why the last CreateField refused its profile ("" when it built the board).
     std::string lastBuildError;
 
+    // ---- level start ----------------------------------------------------------------------------
+    // Starts LevelProfile::main as a player starts it: the loading page, a fresh session, the
+    // board, the session's routines, then the goal page and the play (or tutorial) page.
+    Engine::RoutineHandle StartLevel();
+    Engine::Routine StartLevelRoutine();
+    // Shows the goal page of the level's limit, waits for the interface to settle, then `page2`.
+    Engine::RoutineHandle StartFieldRoutine(std::string page2);
+    Engine::Routine OnStartGoalRoutine(std::string page2);
+
     // ---- piece factories ----------------------------------------------------------------------
     // Each makes the piece at `position` (world; at the cell's current piece if it has one), makes
     // it the cell's piece and sets its scale. None when the cell or the template does not exist.

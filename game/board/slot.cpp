@@ -11,6 +11,9 @@
 
 namespace Kestrel {
 
+Chip* Slot::chip() const { return chip_.get(); }
+
+
 void Slot::Awake() {
     slotGravity = GetComponent<SlotGravity>();
     slotTeleport = GetComponent<SlotTeleport>();

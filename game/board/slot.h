@@ -51,7 +51,7 @@ public:
         return i < nearSlot.size() ? nearSlot[i].get() : nullptr;
     }
 
-    Chip* chip() const { return chip_.get(); }
+    Chip* chip() const;
     // Moves `value` into this cell (none: the cell lets its piece go). The previous piece is only
     // unlinked, never destroyed; the new one is re-parented keeping its world position, so it
     // travels to the cell from where it was.

@@ -7,6 +7,7 @@
 #include "engine/time.h"
 #include "engine/world.h"
 #include "game/board/field_assistant.h"
+#include "game/board/jam.h"
 #include "game/board/level_profile.h"
 #include "game/board/slot.h"
 #include "game/board/slot_gravity.h"
@@ -212,8 +213,10 @@ std::vector<Chip*>& Chip::GetDangeredChips(std::vector<Chip*>& stack) {
 int Chip::GetPotencial(int /*i*/) const { return logic ? logic->GetPotencial() : 0; }
 
 int Chip::GetPotencial() {
-    std::vector<Chip*> dangered;
-    GetDangeredChips(dangered);
+    // A kind may answer with a list of its own (the rainbow lists every chip) rather than the one
+    // it was given, so rate what it answers.
+    std::vector<Chip*> stack;
+    const std::vector<Chip*>& dangered = GetDangeredChips(stack);
     const int own = logic ? logic->GetPotencial() : 0;
     const FieldTarget goals = LevelGoals();
     const SessionAssistant* session = SessionAssistant::main;
@@ -282,6 +285,9 @@ void Chip::DestroyChip() {
 }
 
 Engine::Routine Chip::DestroyRoutine() {
+    // A destroyed colour piece leaves jam in its cell: the kind it was given, else its cell's own.
+    if (jamType.empty()) jamType = Jam::GetType(slot);
+    if (IsColored()) Jam::JamIt(slot, jamType);
     if (IChipLogic* kind = logic.get()) co_await kind->Destroying();
     // The kind may keep the chip (a bomb made in this event, a stone that only lost a level).
     if (!destroying) co_return;

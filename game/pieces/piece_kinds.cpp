@@ -3,7 +3,12 @@
 #include <map>
 
 #include "engine/game_object.h"
+#include "game/pieces/bomb_kinds.h"
+#include "game/pieces/bunny_chip.h"
+#include "game/pieces/chip.h"
 #include "game/pieces/simple_chip.h"
+#include "game/pieces/stone_chip.h"
+#include "game/pieces/sugar_chip.h"
 
 namespace Kestrel {
 namespace {
@@ -32,6 +37,19 @@ std::vector<std::string> PieceKinds::Names() {
 void RegisterPieceKinds() {
     PieceKinds::Register({"SimpleChip", [](Engine::GameObject& go) -> IChipLogic* { return go.AddComponent<SimpleChip>(); },
                           {}, {}, {}});
+    PieceKinds::Register({"Stone", [](Engine::GameObject& go) -> IChipLogic* { return StoneChip::AddTo(go); },
+                          [](Chip& c, int level) {
+                              if (auto* stone = c.GetComponent<StoneChip>()) stone->level = level;
+                          },
+                          [](Chip& c) {
+                              if (auto* stone = c.GetComponent<StoneChip>()) stone->Initialize();
+                          },
+                          {}});
+    PieceKinds::Register({"BunnyChip", [](Engine::GameObject& go) -> IChipLogic* { return go.AddComponent<BunnyChip>(); },
+                          {}, {}, {}});
+    PieceKinds::Register({"Sugar", [](Engine::GameObject& go) -> IChipLogic* { return go.AddComponent<SugarChip>(); },
+                          {}, {}, [] { return static_cast<int>(SugarChip::live_count); }});
+    RegisterBombKinds();
 }
 
 }  // namespace Kestrel

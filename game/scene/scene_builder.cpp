@@ -10,8 +10,12 @@
 #include "game/pieces/piece_kinds.h"
 #include "game/profile/project_parameters.h"
 #include "game/scene/board_templates.h"
+#include "game/scene/effect_templates.h"
+#include "game/scene/element_templates.h"
+#include "game/scene/session_scene.h"
 #include "game/scene/skeleton_table.h"
 #include "game/session/session_assistant.h"
+#include "game/shell/page_table.h"
 
 namespace Kestrel {
 namespace {
@@ -49,12 +53,21 @@ MainScene BuildMainScene(Engine::World& world) {
     scene.session = AddController<SessionAssistant>(world, "SessionAssistant");
     scene.field = AddController<FieldAssistant>(world, "FieldAssistant");
     scene.animation = AddController<AnimationAssistant>(world, "AnimationAssistant");
+    scene.ui = AddInterface(world);
+    scene.camera = AddBoardCamera(world);
+    scene.control = AddBoardControl(world, scene.camera);
 
     SessionAssistant* session = scene.session;
     LoadTable(scene, "config/chip_infos.json", true,
               [session](const std::string& text, std::string* error) { return session->LoadChipInfos(text, error); });
-    LoadTable(scene, "config/combinations.json", false,
+    LoadTable(scene, "config/combinations.json", true,
               [session](const std::string& text, std::string* error) { return session->LoadCombinations(text, error); });
+    LoadTable(scene, "config/mixes.json", true,
+              [session](const std::string& text, std::string* error) { return session->LoadMixes(text, error); });
+    RegisterInterfaceBehaviours();
+    UIAssistant* ui = scene.ui;
+    LoadTable(scene, "ui/pages.json", true,
+              [ui](const std::string& text, std::string* error) { return PageTable::Load(*ui, text, error); });
     const float slotOffset = scene.parameters->slot_offset;
     AnimationAssistant* animation = scene.animation;
     LoadTable(scene, "config/skeletons.json", true, [animation, slotOffset](const std::string& text, std::string* error) {
@@ -64,6 +77,9 @@ MainScene BuildMainScene(Engine::World& world) {
 
     RegisterPieceKinds();
     RegisterBoardTemplates(*scene.content, session->chipInfos, slotOffset);
+    RegisterEffectTemplates(*scene.content);
+    RegisterElementTemplates(*scene.content, slotOffset);
+    RegisterSessionTemplates(*scene.content);
     return scene;
 }
 

@@ -12,9 +12,12 @@ class GameObject;
 class World;
 }  // namespace Engine
 class AnimationAssistant;
+class ControlAssistant;
 class FieldAssistant;
+class GameCamera;
 class ProjectParameters;
 class SessionAssistant;
+class UIAssistant;
 
 struct MainScene {
     ProjectParameters* parameters = nullptr;
@@ -22,6 +25,9 @@ struct MainScene {
     SessionAssistant* session = nullptr;
     FieldAssistant* field = nullptr;
     AnimationAssistant* animation = nullptr;
+    UIAssistant* ui = nullptr;
+    GameCamera* camera = nullptr;
+    ControlAssistant* control = nullptr;
     // Configuration that could not be read (already logged); empty when everything loaded.
     std::string errors;
 };

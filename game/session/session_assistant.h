@@ -1,21 +1,40 @@
 #pragma once
-// The session controller: the state of the level in play that the board, the pieces and the
-// interface read (whether the level is in play, event and movement counters, score, goal
-// counters, the colour mask), and its configuration tables (chip infos, combinations). The
-// session's routines build on this state.
+// The session controller: plays one level. Its state is read by the board, the pieces and the
+// interface (whether the level is in play, event and movement counters, score, goal counters,
+// the colour mask); its configuration tables say which matches make which special piece, which
+// template each piece name uses and which pairs of special pieces mix. The level runs as a set of
+// routines started together by StartSession: the matching pass, the hint and shuffle timers, the
+// freeze watchdog, the idle animation and the arbiter that ends the level.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "game/board/int2.h"
+#include "game/board/level_profile.h"
+#include "game/board/pair.h"
+#include "game/board/side.h"
 
 namespace Kestrel {
+
+class BoardModel;
+class Chip;
+class Slot;
 
 class SessionAssistant : public Engine::Component {
 public:
     static inline SessionAssistant* main = nullptr;
+
+    SessionAssistant();
+    ~SessionAssistant() override;
 
     // ---- configuration tables -----------------------------------------------------------------
     // One row of the combination table: which match shape makes which special piece.
@@ -34,31 +53,108 @@ public:
         bool color = true;  // the colour name is appended to contentName
         std::string shirtName;
     };
+    // One row of the swap-mix table: two special pieces swapped together, and the operation sent
+    // to the receiving one (the first type of the pair) with the other as partner.
+    struct Mix {
+        Utils::Pair pair{"", ""};
+        std::string function;
+
+        bool Compare(std::string_view a, std::string_view b) const;
+        // The first row of the main session's table for the two types, in either order, or none.
+        static const Mix* FindMix(std::string_view a, std::string_view b);
+        static bool ContainsThisMix(std::string_view a, std::string_view b) { return FindMix(a, b) != nullptr; }
+    };
 
     std::vector<Combinations> combinations;  // ascending priority
     std::vector<ChipInfo> chipInfos;         // first equal name wins
+    std::vector<Mix> mixes;                  // first matching row wins
     bool squareCombination = true;
 
     // The first chip-info row named `name`, or none.
     const ChipInfo* FindChipInfo(std::string_view name) const;
     // Replace a table from its JSON text (a list of rows). A text that is not such a list, or a
-    // row without a name, is refused with the reason and the table stays as it was.
+    // row that is incomplete, is refused with the reason and the table stays as it was.
     bool LoadChipInfos(std::string_view jsonText, std::string* error = nullptr);
     bool LoadCombinations(std::string_view jsonText, std::string* error = nullptr);
+    bool LoadMixes(std::string_view jsonText, std::string* error = nullptr);
+
+    // ---- matches and moves --------------------------------------------------------------------
+    // One match found on the board: the origin chip first, then the rest of its runs.
+    struct Solution {
+        int32_t count = 0;
+        int32_t potential = 0;
+        int32_t id = 0;
+        std::vector<Chip*> chips;
+        int32_t x = 0;
+        int32_t y = 0;
+        bool v = false;  // a vertical run of three or more through the origin
+        bool h = false;  // a horizontal one
+        bool q = false;  // a square match
+        bool b = false;  // a chip that breaks bombs is in it: no special piece is made
+    };
+    // One swap the player could make.
+    struct Move {
+        Utils::int2 from;
+        Utils::int2 to;
+        std::optional<Solution> solution;
+        int32_t potencial = 0;
+    };
+
+    // The line match through the cell's chip, or none. Reads the board, changes nothing.
+    std::optional<Solution> MatchAnaliz(Slot* slot);
+    // The square match containing the cell's chip, or none.
+    std::optional<Solution> MatchSquareAnaliz(Slot* slot);
+    // Every line and square match, one analysis per cell in board order.
+    std::vector<Solution> FindSolutions();
+    // Takes the best non-overlapping matches, destroys and scores them and makes their special
+    // pieces. Sorts `solutions`.
+    void MatchSolutions(std::vector<Solution>& solutions);
+
+    // Every swap of two neighbouring chips that would make a match or a mix.
+    std::vector<Move> FindHints();
+    // Exchanges the chips of the move's cells in the analysis model (not on the board); a second
+    // call puts them back.
+    void AnalizSwap(const Move& move);
+    // The cell a chip stands in as the analysis model sees it (after AnalizSwap).
+    Slot* ModelSlotOf(Chip* chip);
+    // Flashes one possible move, or with bTest plays the best one. False when there is none.
+    bool ShowHint(bool bTest);
+    // Reshuffles the plain chips when no move is left (or always, with f).
+    Engine::Routine Shuffle(bool f, bool showpage);
+    void RawShuffle(const std::vector<Slot*>& slots);
 
     // ---- session state ------------------------------------------------------------------------
     static constexpr int32_t scoreC = 100;  // score per unit of score value
+    enum class BOOSTER_USE : int32_t { NOTUSED = 0, BOOSTER = 1 };
 
     bool isPlaying = false;
     bool iteraction = false;
     bool isBurstTime = false;
+    bool outOfLimit = false;
+    bool firstChipGeneration = true;
+    bool targetRoutineIsOver = false;
+    bool limitationRoutineIsOver = false;
+    bool wait = false;
+    bool isReduceLife = false;
+    bool isOnAntifreeze = false;
+    bool swaping = false;
+    bool extraVideoDone = false;
+    bool TestMode = false;
+    BOOSTER_USE useBooster = BOOSTER_USE::NOTUSED;
     int32_t eventCount = 0;
     int32_t swapEvent = 0;
+    int32_t matchCount = 0;
     int32_t lastMovementId = 0;
     int32_t score = 0;
     float bombsCount = 0;
+    int32_t stars = 0;
     int32_t movesCount = 0;
+    int32_t moveCountAdj = 0;  // extra moves at level start, from the remote configuration
+    int32_t remainMoves = 0;
     float timeLeft = 0;
+    int32_t myrank = 0;
+    int32_t extraMoveCount = 1;
+    std::map<FieldTarget, bool> reachedTheTargets;
 
     // Level colour index -> board colour id.
     std::array<int32_t, 6> colorMask{0, 1, 2, 3, 4, 5};
@@ -70,6 +166,44 @@ public:
     int32_t bunnyCountRemain = 0;
     int32_t targetSugarDropsCount = 0;    // sugar drops collected so far
     int32_t creatingSugarDropsCount = 0;  // sugar drops still to be generated
+    int32_t creatingSugarTask = 0;
+
+    // ---- what other parts of the game add to a level ----------------------------------------------
+    // The goal and limit routines, the per-turn hazards and the win and loss sequences plug in
+    // here. StartSession starts the routines that are set; the goal and limit routines raise
+    // targetRoutineIsOver / limitationRoutineIsOver when they finish, and the arbiter then runs
+    // the sequences that are set. Unset entries are skipped.
+    struct SessionHooks {
+        std::function<Engine::Routine(FieldTarget)> targetSessions;
+        std::function<Engine::Routine()> timeLimitation;
+        std::function<Engine::Routine()> bombShower;
+        std::function<Engine::Routine()> movesLimitation;
+        std::vector<std::function<Engine::Routine()>> hazards;
+        std::function<bool()> checkReachedTheTarget;
+        std::function<bool()> tutorialRunning;
+        std::function<Engine::Routine()> burnLastMovesToPowerups;
+        std::function<Engine::Routine()> youWinMoves;
+        std::function<Engine::Routine()> youWinTime;
+        std::function<Engine::Routine()> showLosePopup;
+    };
+    SessionHooks hooks;
+
+    // ---- operations -----------------------------------------------------------------------------
+    // Prepares the main session for a new level.
+    static void Reset();
+    void StartSession(FieldTarget sessionType, Limitation limitationType);
+
+    void SwapByPlayer(Chip* a, Chip* b, bool onlyForMatching, bool byAI = false);
+    void SwapByPlayer(const Move& move, bool onlyForMatching, bool byAI = false);
+    Engine::Routine SwapByPlayerRoutine(Chip* a, Chip* b, bool onlyForMatching, bool byAI);
+    // Exchanges two chips between their cells at once (shuffles).
+    void Swap(Chip* a, Chip* b);
+    // Two special pieces swapped together: the receiver takes the other's cell and its mix.
+    void MixChips(Chip* a, Chip* b);
+    // The board's swap actions: a chip with its neighbour on `side`, or two chips, as a player
+    // swap. The input's default swap callback.
+    static void SwapChip(Chip* chip, Side side);
+    static void SwapChips(Chip* from, Chip* to);
 
     // Stamp of the next movement: every chip that comes to rest or is swapped takes one.
     int32_t GetMovementID() { return ++lastMovementId; }
@@ -78,8 +212,16 @@ public:
     void EventCounter() { ++eventCount; }
     // Every timed wait of the session passes through here.
     static float GetDelayTime(float t) { return t; }
+    int32_t GetMovesCount() const { return movesCount; }
     // Fraction of the limit left (moves or seconds), 1 when the level has no limit to count.
     float GetResource() const;
+    void ShowSettingPopup();
+    // Leaves the level for the map.
+    void Quit();
+    // The first swap attempt of a level costs its life; every kept one a move.
+    void ReduceMovesByUser(int32_t decount);
+    // The system paused or resumed the application: an open level shows its pause page.
+    void OnApplicationPause(bool paused);
 
     // The mask of the level being played: level colour i shows as board colour (level + i) mod 6.
     void RegenColorMask();
@@ -87,8 +229,34 @@ public:
     // The level colour shown as board colour `id`, or -1.
     int32_t GetRestoreColorMask(int32_t id) const;
 
+    // ---- session routines ---------------------------------------------------------------------
+    Engine::Routine FindingSolutionsRoutine();
+    Engine::Routine BaseSession();
+    Engine::Routine AntifreezeRoutine();
+    Engine::Routine RandomAnimation();
+    Engine::Routine ShowingHintRoutine();
+    Engine::Routine ShuffleRoutine();
+    // A shuffle is running (the session is not in play meanwhile).
+    bool IsShuffling() const { return shuffling_; }
+
     void Awake() override;
     void OnDestroy() override;
+
+private:
+    std::unique_ptr<BoardModel> model_;
+    bool shuffling_ = false;
+    FieldTarget sessionType_ = FieldTarget::None;
+    Limitation limitationType_ = Limitation::Moves;
+
+    std::optional<Solution> LineAnalysis(Slot* slot);
+    std::optional<Solution> SquareAnalysis(Slot* slot);
+    bool SquaresAllowed() const;
+    void TakeSolution(const Solution& solution, const std::vector<Engine::Ref<Chip>>& chips, const std::string& jamType);
+    void MakeSpecialPiece(const Solution& solution, std::vector<Engine::Ref<Chip>>& chips);
+    std::optional<Solution> BestAt(Slot* slot);
+    Engine::Routine QuitRoutine();
+    Engine::Routine WinPath();
+    Engine::Routine LosePath();
 };
 
 }  // namespace Kestrel

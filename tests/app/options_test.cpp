@@ -18,3 +18,36 @@ TEST(Options, BadCommandLines) {
         EXPECT_NE(ParseOptions(args).error, "") << args[0];
     }
 }
+
+TEST(Options, LevelReplay) {
+    auto r = ParseOptions({"--headless", "--level", "l.json", "--level-number", "7", "--swap", "1,2:1,3", "--swap",
+                           "-1,0:0,0", "--autoplay", "12", "--dump"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(*r.options.level, "l.json");
+    EXPECT_EQ(*r.options.levelNumber, 7);
+    ASSERT_EQ(r.options.swaps.size(), 2u);
+    EXPECT_EQ(r.options.swaps[0].x1, 1);
+    EXPECT_EQ(r.options.swaps[0].y1, 2);
+    EXPECT_EQ(r.options.swaps[0].x2, 1);
+    EXPECT_EQ(r.options.swaps[0].y2, 3);
+    EXPECT_EQ(r.options.swaps[1].x1, -1) << "read as given; the replay says what is wrong with it";
+    EXPECT_EQ(*r.options.autoplay, 12);
+    EXPECT_TRUE(r.options.dump);
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"--headless", "--level"},
+             {"--headless", "--level", "l", "--swap", "1,2-3,4"},
+             {"--headless", "--level", "l", "--swap", "1,2:3"},
+             {"--headless", "--level", "l", "--swap", "1,2:3,4,5"},
+             {"--headless", "--level", "l", "--swap", "a,b:c,d"},
+             {"--headless", "--level", "l", "--autoplay", "-1"},
+             {"--headless", "--level", "l", "--autoplay", "many"},
+             {"--headless", "--level", "l", "--level-number", "x"},
+             {"--level", "l"},
+             {"--headless", "--dump"},
+             {"--headless", "--swap", "0,0:0,1"},
+         }) {
+        std::string line;
+        for (const auto& a : args) line += a + " ";
+        EXPECT_NE(ParseOptions(args).error, "") << line;
+    }
+}

@@ -285,11 +285,10 @@ TEST(BoardBuild, PieceFactoriesAndPowerups) {
     EXPECT_EQ(special->gameObject->name, "SimpleChipGreen");
     EXPECT_NEAR(special->transform->localScale.x, 1.1f * 0.89f, 1e-6);
 
-    // Names without a chip-info row, or kinds not built into this game yet, make nothing and take nothing.
+    // Names without a chip-info row make nothing and take nothing.
     EXPECT_FALSE(fa.GetNewBomb({0, 0}, "Fireworks", {}, 0));
-    EXPECT_FALSE(fa.AddPowerup({0, 0}, "CrossBomb"));
+    EXPECT_FALSE(fa.AddPowerup({0, 0}, "Fireworks"));
     EXPECT_EQ(f.ChipAt(0, 0), blue);
-    EXPECT_FALSE(fa.GetNewStone({0, 1}, {}, 3));
     EXPECT_FALSE(fa.GetNewSimpleChip({7, 7}, {}, 0)) << "no cell";
 
     // The random form picks a free simple piece; with none it returns none.
@@ -314,7 +313,7 @@ TEST(Templates, CellsDecorationsAndPiecesFollowTheContentTables) {
     for (const char* name : {"SlotEmpty0", "SlotEmpty1", "Warp", "SugarDrop", "Wall"}) EXPECT_TRUE(content.Has(name)) << name;
     for (std::string_view colour : Chip::chipTypes) {
         EXPECT_TRUE(content.Has("SimpleChip" + std::string(colour)));
-        EXPECT_FALSE(content.Has("CrossBomb" + std::string(colour))) << "no bomb kind yet";
+        EXPECT_TRUE(content.Has("CrossBomb" + std::string(colour)));
     }
     EXPECT_EQ(f.scene.session->chipInfos.size(), 11u);
     const auto* ultra = f.scene.session->FindChipInfo("UltraColorBomb");
@@ -347,10 +346,8 @@ TEST(Templates, CellsDecorationsAndPiecesFollowTheContentTables) {
     EXPECT_EQ(content.GetItem("Wall")->GetComponent<Engine::SpriteRenderer>()->sprite, "Wall");
 }
 
-TEST(Templates, ALaterKindMakesItsTemplatesAppear) {
-    // A kind registered before the scene is built gets templates for every colour of its row.
-    PieceKinds::Register({"HLineBomb", [](Engine::GameObject& go) -> IChipLogic* { return go.AddComponent<SimpleChip>(); },
-                          {}, {}, {}});
+TEST(Templates, PieceTemplatesFollowTheRegisteredKinds) {
+    // A chip-info row gets templates for every colour only while a kind is registered for it.
     BoardFixture f;
     EXPECT_TRUE(f.scene.content->Has("HLineBombYellow"));
     ASSERT_TRUE(f.Build("R"));
@@ -358,9 +355,8 @@ TEST(Templates, ALaterKindMakesItsTemplatesAppear) {
     ASSERT_TRUE(bomb);
     EXPECT_EQ(bomb->gameObject->name, "HLineBombRed");
     EXPECT_NEAR(bomb->transform->localScale.x, 1.1f * 0.89f, 1e-6);
-    PieceKinds::Register({"HLineBomb", {}, {}, {}, {}});  // withdrawn again for the other tests
-    BoardFixture after;
-    EXPECT_FALSE(after.scene.content->Has("HLineBombYellow"));
+    std::vector<std::string> kinds = PieceKinds::Names();
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), "HLineBomb"), kinds.end());
 }
 
 TEST(SessionTables, LoadingValidatesAndSortsAndKeepsTheOldTableOnError) {

@@ -12,6 +12,7 @@
 #include "game/board/field_assistant.h"
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
+#include "game/session/level_driver.h"
 #include "game/session/session_assistant.h"
 
 namespace Kestrel::Testing {
@@ -228,6 +229,22 @@ bool BoardFixture::RunUntilStill(int maxFrames) {
     }
     ADD_FAILURE() << "board still moving after " << maxFrames << " frames:\n" << BoardAscii();
     return false;
+}
+
+bool BoardFixture::Play(std::string_view picture, const Level& level) {
+    LevelDriver driver(world, scene);
+    std::string error;
+    const bool started = driver.Start(Profile(picture, level), &error);
+    EXPECT_TRUE(started) << error;
+    return started;
+}
+
+bool BoardFixture::PlayerSwap(int2 a, int2 b) {
+    LevelDriver driver(world, scene);
+    std::string why;
+    const LevelDriver::SwapOutcome outcome = driver.PlayerSwap(a, b, &why);
+    EXPECT_NE(outcome, LevelDriver::SwapOutcome::Refused) << why;
+    return outcome == LevelDriver::SwapOutcome::Kept;
 }
 
 Slot* BoardFixture::SlotAt(int x, int y) const { return Slot::GetSlot(x, y); }

@@ -26,6 +26,7 @@
 // after a colour letter for a coloured kind, a letter of its own for an uncoloured one),
 // AddCellMarker for blockers and layers ("j2" jelly of thickness 2 ...), AddReadMarker for what
 // BoardAscii shows about them.
+//   Blockers, layers, stones, bunnies, sugar drops: tests/support/element_markers.cpp (UseElementMarkers).
 //
 // BoardAscii() reads the board back: one token per cell, single blanks, rows top first; '#' for
 // no cell, '.' for an empty cell, the colour letter (plus the piece marker) for a chip, '*' for a
@@ -80,6 +81,13 @@ public:
     // Runs until no chip has been busy for a generator's spawn delay; a board still moving after
     // `maxFrames` fails the test and returns false.
     bool RunUntilStill(int maxFrames = 3600);
+    // Starts the level a picture describes as a player starts it (the level-start routine with
+    // its pages and the session's routines) and runs until it can be played on a still board.
+    bool Play(std::string_view picture, const Level& level);
+    bool Play(std::string_view picture) { return Play(picture, Level{}); }
+    // The player's swap of the pieces in two neighbouring cells, run until the board is still
+    // again; true when the swap was kept.
+    bool PlayerSwap(int2 a, int2 b);
 
     std::string BoardAscii() const;
     // A picture with its indentation and repeated blanks removed, as BoardAscii writes it.

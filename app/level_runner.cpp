@@ -1,0 +1,131 @@
+#include "app/level_runner.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "engine/application.h"
+#include "engine/json_full.h"
+#include "engine/world.h"
+#include "game/board/episode_text.h"
+#include "game/board/field_assistant.h"
+#include "game/board/level_profile.h"
+#include "game/scene/scene_builder.h"
+#include "game/session/level_driver.h"
+
+namespace Kestrel::App {
+namespace {
+// A level file is a few kilobytes; an episode of fifteen levels well under a megabyte.
+constexpr std::streamoff kMaxFileBytes = 16 << 20;
+
+bool ReadFile(const std::string& path, std::string& out, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    if (size > kMaxFileBytes) {
+        *error = path + " is too large for a level file (" + std::to_string(size) + " bytes)";
+        return false;
+    }
+    in.seekg(0, std::ios::beg);
+    out.assign(static_cast<size_t>(size), '\0');
+    if (size > 0 && !in.read(out.data(), size)) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    return true;
+}
+
+std::string LevelNumbers(const Engine::Json& levels) {
+    std::string list;
+    for (const auto& l : levels)
+        if (l.is_object() && l.contains("number") && l["number"].is_number_integer())
+            list += (list.empty() ? "" : ", ") + std::to_string(l["number"].get<long long>());
+    return list.empty() ? "none" : list;
+}
+}  // namespace
+
+std::shared_ptr<LevelProfile> ReadLevelFile(const std::string& path, std::optional<int> levelNumber, std::string* error) {
+    std::string reason;
+    auto fail = [&](std::string why) -> std::shared_ptr<LevelProfile> {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    std::string raw;
+    if (!ReadFile(path, raw, &reason)) return fail(reason);
+    Engine::Json doc;
+    if (!Engine::ParseJson(ReadEpisodeText(raw), doc, &reason)) return fail(path + " is not a level file: " + reason);
+    if (!doc.is_object()) return fail(path + " is not a level file: expected a JSON object");
+
+    const Engine::Json* level = &doc;
+    if (doc.contains("levels")) {
+        const Engine::Json& levels = doc["levels"];
+        if (!levels.is_array()) return fail(path + ": \"levels\" must be a list of level objects");
+        if (!levelNumber)
+            return fail(path + " is an episode; choose a level with --level-number (it holds " + LevelNumbers(levels) + ")");
+        level = nullptr;
+        for (const auto& l : levels)
+            if (l.is_object() && l.contains("number") && l["number"].is_number_integer() &&
+                l["number"].get<long long>() == *levelNumber)
+                level = &l;
+        if (!level)
+            return fail(path + " has no level " + std::to_string(*levelNumber) + " (it holds " + LevelNumbers(levels) + ")");
+    }
+    std::shared_ptr<LevelProfile> profile = FieldAssistant::JsonToLevelProfile(*level, &reason);
+    if (!profile) return fail(path + ": " + reason);
+    if (levelNumber && profile->level != *levelNumber)
+        return fail(path + " holds level " + std::to_string(profile->level) + ", not " + std::to_string(*levelNumber));
+    return profile;
+}
+
+int RunLevel(const Options& options, std::ostream& out, std::ostream& err) {
+    std::string error;
+    std::shared_ptr<LevelProfile> profile = ReadLevelFile(*options.level, options.levelNumber, &error);
+    if (!profile) {
+        err << "plumtide: " << error << "\n";
+        return 1;
+    }
+    Engine::Application::isHeadless = true;
+    Engine::World world;
+    MainScene scene = BuildMainScene(world);
+    if (!scene.errors.empty()) {
+        err << "plumtide: the game's content is damaged:\n" << scene.errors;
+        return 1;
+    }
+    LevelDriver driver(world, scene);
+    if (!driver.Start(profile, &error)) {
+        err << "plumtide: level " << profile->level << ": " << error << "\n";
+        return 1;
+    }
+    for (size_t i = 0; i < options.swaps.size(); ++i) {
+        const SwapOption& s = options.swaps[i];
+        std::ostringstream name;
+        name << "swap " << (i + 1) << " (" << s.x1 << "," << s.y1 << ":" << s.x2 << "," << s.y2 << ")";
+        const LevelDriver::SwapOutcome outcome = driver.PlayerSwap({s.x1, s.y1}, {s.x2, s.y2}, &error);
+        if (outcome == LevelDriver::SwapOutcome::Refused) {
+            err << "plumtide: " << name.str() << " is impossible: " << error << "\n";
+            return 1;
+        }
+        if (outcome == LevelDriver::SwapOutcome::Returned)
+            err << "plumtide: " << name.str() << " made no match; the pieces went back\n";
+    }
+    if (options.autoplay && *options.autoplay > 0) {
+        const int played = driver.Autoplay(*options.autoplay, &error);
+        if (played < *options.autoplay)
+            err << "plumtide: autoplay stopped after " << played << " of " << *options.autoplay << " moves: " << error << "\n";
+    }
+    if (options.dump) out << driver.Dump() << "\n";
+    LevelProfile::main.reset();
+    return 0;
+}
+
+}  // namespace Kestrel::App

@@ -1,0 +1,70 @@
+// Headless autoplay of a 9 x 9 level with generators (content/levels/refill.json), each move the
+// best-rated possible one, at the fixed 1/60 s step on one core: level start, swaps, cascades,
+// refills, hints and shuffles as in play. Reports simulated seconds per wall second (target: at
+// least 1000) and moves per wall second.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "engine/application.h"
+#include "engine/json_full.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/world.h"
+#include "game/board/field_assistant.h"
+#include "game/board/level_profile.h"
+#include "game/scene/scene_builder.h"
+#include "game/session/level_driver.h"
+
+using namespace Kestrel;
+
+namespace {
+constexpr int kMoves = 100;
+
+std::shared_ptr<LevelProfile> ReadLevel() {
+    std::string text;
+    Engine::Json json;
+    if (!Engine::Application::ReadResource("levels/refill.json", text) || !Engine::ParseJson(text, json)) return nullptr;
+    std::shared_ptr<LevelProfile> p = FieldAssistant::JsonToLevelProfile(json);
+    if (p) p->limit = kMoves + 1;  // the moves limit must not end the run first
+    return p;
+}
+
+void Autoplay(benchmark::State& state) {
+    Engine::Log::SetMinimumLevel(Engine::LogLevel::Warning);
+    Engine::Application::isHeadless = true;
+    const std::shared_ptr<LevelProfile> level = ReadLevel();
+    if (!level) {
+        state.SkipWithError("content/levels/refill.json cannot be read");
+        return;
+    }
+    double simulated = 0, wall = 0;
+    long moves = 0;
+    uint64_t seed = 1;
+    for (auto _ : state) {
+        Engine::Random::InitState(seed++);
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            Engine::World world;
+            MainScene scene = BuildMainScene(world);
+            LevelDriver driver(world, scene);
+            std::string error;
+            if (!driver.Start(level->GetClone(), &error)) {
+                state.SkipWithError(error.c_str());
+                break;
+            }
+            moves += driver.Autoplay(kMoves, &error);
+            simulated += driver.simulatedSeconds();
+            LevelProfile::main.reset();
+        }
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["sim_s_per_wall_s"] = wall > 0 ? simulated / wall : 0;
+    state.counters["moves_per_wall_s"] = wall > 0 ? static_cast<double>(moves) / wall : 0;
+    state.counters["sim_s_per_run"] = state.iterations() ? simulated / static_cast<double>(state.iterations()) : 0;
+}
+}  // namespace
+
+BENCHMARK(Autoplay)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_MAIN();

@@ -1,0 +1,52 @@
+#include "game/board/key_box.h"
+
+#include "engine/content_assistant.h"
+#include "engine/rendering.h"
+#include "game/board/element_utils.h"
+#include "game/board/slot.h"
+#include "game/pieces/chip.h"
+#include "game/shell/audio_assistant.h"
+
+namespace Kestrel {
+
+void KeyBox::Awake() { anim = GetComponent<Engine::SkeletonAnimation>(); }
+
+void KeyBox::Initialize() {
+    eventCountBorn = Elements::CurrentEventCount();
+    // Lower boxes are drawn in front of higher ones.
+    SetSortingLayer("SlotFront", slot ? -slot->y() : 0);
+}
+
+void KeyBox::BlockCrush(bool force) {
+    if (!Elements::AcceptHit(eventCountBorn, force)) return;
+    // Each taken hit opens the box once; several openings may overlap.
+    StartCoroutine(Release());
+}
+
+Engine::Routine KeyBox::Release() {
+    auto entry = Elements::PlayOnce(anim, "open");
+    AudioAssistant::Shot("KeyBoxCrush");
+    co_await Elements::WaitForClip(anim, entry);
+    Elements::PlayOnce(anim, "basic");
+}
+
+Engine::GameObject* KeyBox::ReleaseLollipop() {
+    Engine::ContentAssistant* content = Engine::ContentAssistant::main;
+    Slot* cell = slot.get();
+    if (!content || !cell) return nullptr;
+    Engine::GameObject* lollipop = content->GetItem("Lollipop", transform->position());
+    if (!lollipop) return nullptr;
+    lollipop->name = "Lollipop";
+    lollipop->transform->SetParent(cell->transform);
+    lollipop->transform->localScale = Engine::Vector3::one();
+    return lollipop;
+}
+
+void KeyBox::SetSortingLayer(std::string layerName, int order) {
+    if (auto* r = GetComponent<Engine::MeshRenderer>()) {
+        r->sortingLayerName = std::move(layerName);
+        r->sortingOrder = order;
+    }
+}
+
+}  // namespace Kestrel

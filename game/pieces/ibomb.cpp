@@ -1,0 +1,25 @@
+#include "game/pieces/ibomb.h"
+
+#include "game/board/slot.h"
+#include "game/pieces/chip.h"
+#include "game/pieces/piece_tools.h"
+
+namespace Kestrel {
+
+void IBomb::Awake() {
+    IChipLogic::Awake();
+    birth = PieceTools::EventCount();
+}
+
+bool IBomb::CancelledByBirth() {
+    if (birth != PieceTools::EventCount()) return false;
+    if (Chip* c = chip()) c->destroying = false;
+    return true;
+}
+
+Utils::int2 IBomb::Coord() const {
+    const Slot* cell = PieceTools::CellOf(chip());
+    return cell ? cell->coord : Utils::int2::Null;
+}
+
+}  // namespace Kestrel

@@ -1,0 +1,42 @@
+#pragma once
+// Pages and panels as data (content/ui/pages.json). The file lists panels — interface elements
+// with an optional show and hide clip, a rectangle, child elements and behaviours bound by type
+// name — and pages, each naming the panels it shows and those it leaves alone:
+//
+//   {"panels": [{"name": "Field",
+//                "show": {"clip": "FieldShow", "length": 0.3, "effect": "Fade"}, "hide": "...",
+//                "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, 0],
+//                         "sizeDelta": [0, 0], "pivot": [0.5, 0.5]},
+//                "behaviours": ["FieldArea", {"type": "FieldBackground", "rectRange": 20}],
+//                "children": [ ...elements of the same shape, without clips... ]}],
+//    "pages": [{"name": "Field", "panels": ["Field"], "ignoring_panels": [], "soundtrack": "Field",
+//               "setTimeScale": true, "timeScale": 1}]}
+//
+// An element without "rect" fills its parent. A clip given as a bare name uses the default
+// length and effect.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/json.h"
+
+namespace Kestrel {
+
+namespace Engine {
+class GameObject;
+}
+class UIAssistant;
+
+class PageTable {
+public:
+    // Adds a behaviour to an element; `params` is the behaviour's object in the file (or an empty
+    // object). False, with a reason, when the parameters are wrong.
+    using Behaviour = std::function<bool(Engine::GameObject& element, const Engine::Json& params, std::string* error)>;
+    static void RegisterBehaviour(std::string type, Behaviour make);
+
+    // Builds the panels under the page system's object and sets its pages. A text that cannot be
+    // read is refused with the reason, and nothing is built.
+    static bool Load(UIAssistant& ui, std::string_view jsonText, std::string* error = nullptr);
+};
+
+}  // namespace Kestrel

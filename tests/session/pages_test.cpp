@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/camera.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/time.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/world.h"
+#include "game/board/field_area.h"
+#include "game/board/field_background.h"
+#include "game/board/game_camera.h"
+#include "game/profile/project_parameters.h"
+#include "game/shell/c_panel.h"
+#include "game/shell/page_table.h"
+#include "game/shell/ui_assistant.h"
+#include "tests/support/board_fixture.h"
+
+using namespace Kestrel;
+using Kestrel::Testing::BoardFixture;
+
+namespace {
+constexpr float kStep = 1.f / 60.f;
+
+constexpr const char* kPages = R"({
+  "panels": [
+    {"name": "Map", "show": {"clip": "MapIn", "length": 0.5}, "hide": {"clip": "MapOut", "length": 0.5}},
+    {"name": "Shop", "show": {"clip": "ShopIn", "length": 0.3, "effect": "Pop"}, "hide": {"clip": "ShopOut", "length": 0.3}},
+    {"name": "Board", "children": [{"name": "Frame", "rect": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [100, 50]}}]},
+    {"name": "Spinner", "show": {"clip": "SpinIn", "length": 0.2}},
+    {"name": "Banner", "show": {"clip": "BannerIn", "length": 1.0, "effect": "SlideDown"}, "hide": "BannerOut"}
+  ],
+  "pages": [
+    {"name": "Map", "panels": ["Map"]},
+    {"name": "Shop", "panels": ["Map", "Shop"]},
+    {"name": "Board", "panels": ["Board"], "ignoring_panels": ["Spinner"]},
+    {"name": "Pause", "panels": ["Board", "Banner"], "setTimeScale": true, "timeScale": 0},
+    {"name": "Play", "panels": ["Board"], "setTimeScale": true, "timeScale": 1}
+  ]
+})";
+
+struct Interface {
+    Engine::World world;
+    UIAssistant* ui = nullptr;
+    std::vector<std::string> shown;
+
+    explicit Interface(const char* json = kPages) {
+        Engine::GameObject* root = world.CreateUIObject("UI");
+        root->AddComponent<Engine::Canvas>();
+        ui = root->AddComponent<UIAssistant>();
+        std::string error;
+        EXPECT_TRUE(PageTable::Load(*ui, json, &error)) << error;
+        UIAssistant::onShowPage.AddListener([this](const std::string& p) { shown.push_back(p); });
+        Tick();
+    }
+    void Tick(int frames = 1) {
+        for (int i = 0; i < frames; ++i) world.Tick(kStep);
+    }
+    void Seconds(float s) { Tick(static_cast<int>(s * 60 + 0.5f)); }
+    bool Active(const char* panel) const { return ui->GetPanelVisible(panel); }
+};
+}  // namespace
+
+TEST(Pages, ShowingSwitchesPanelsAndIsDroppedWhileAnyAnimates) {
+    Interface i;
+    EXPECT_EQ(i.ui->panels.size(), 5u);
+    EXPECT_EQ(i.ui->CurrentPage, "") << "no \"Loading\" page here: nothing is shown at start";
+    i.ui->ShowPage("Map");
+    EXPECT_TRUE(i.Active("Map"));
+    EXPECT_EQ(CPanel::uiAnimation, 1);
+    i.ui->ShowPage("Shop");
+    EXPECT_EQ(i.ui->CurrentPage, "Map") << "dropped, not queued";
+    i.Seconds(0.5f);
+    EXPECT_EQ(CPanel::uiAnimation, 0);
+    i.ui->ShowPage("Shop");
+    i.Seconds(0.3f);
+    i.ui->ShowPage("Shop");
+    i.ui->ShowPage("NoSuchPage");
+    EXPECT_EQ(i.shown, (std::vector<std::string>{"Map", "Shop"})) << "the current page again raises nothing";
+    EXPECT_EQ(i.ui->previousPage, "Map");
+
+    // Two panels hiding at once.
+    i.ui->ShowPage("Board");
+    EXPECT_EQ(CPanel::uiAnimation, 2);
+    EXPECT_TRUE(i.Active("Board")) << "no clip: shown at once";
+    i.Seconds(0.35f);
+    EXPECT_EQ(CPanel::uiAnimation, 1);
+    EXPECT_FALSE(i.Active("Shop"));
+    EXPECT_TRUE(i.Active("Map")) << "hidden when its clip ends";
+    i.Seconds(0.2f);
+    EXPECT_EQ(CPanel::uiAnimation, 0);
+    EXPECT_FALSE(i.Active("Map"));
+    EXPECT_EQ(i.ui->CurrentPageLower(), "board");
+}
+
+TEST(Pages, StackReturnsToThePageBelow) {
+    Interface i;
+    i.ui->ShowPage("Map");
+    i.Seconds(0.6f);
+    i.ui->StackPage("Shop", true);
+    EXPECT_EQ(i.ui->CurrentPage, "Shop");
+    EXPECT_EQ(i.ui->history, (std::vector<std::string>{"Map"}));
+    EXPECT_TRUE(i.ui->IsExistStackPage());
+    i.Seconds(0.6f);
+    i.ui->ShowPreviousPage();
+    EXPECT_EQ(i.ui->CurrentPage, "Map");
+    EXPECT_FALSE(i.ui->IsExistStackPage());
+    i.Seconds(0.6f);
+    // Without a stack the previous page is shown; a plain page change empties the stack.
+    i.ui->ShowPreviousPage();
+    EXPECT_EQ(i.ui->CurrentPage, "Shop");
+    i.Seconds(0.6f);
+    i.ui->StackPage("Board");
+    EXPECT_EQ(i.ui->history, (std::vector<std::string>{"Shop", "Board"}));
+    i.ui->StackPage("Board");
+    EXPECT_EQ(i.ui->history.size(), 2u) << "a page is stacked once";
+    i.ui->ShowPage("Map");
+    EXPECT_TRUE(i.ui->history.empty());
+}
+
+TEST(Pages, FrozenPanelsIgnoredPanelsAndClipsThatAreNotThere) {
+    Interface i;
+    i.ui->ShowPage("Map");
+    i.Seconds(0.6f);
+    i.ui->FreezPanel("Map");
+    i.ui->SetPanelVisible("Spinner", true);
+    i.Seconds(0.3f);
+    i.ui->ShowPage("Board");
+    i.Seconds(0.6f);
+    EXPECT_TRUE(i.Active("Map")) << "frozen";
+    EXPECT_TRUE(i.Active("Spinner")) << "ignored by the page";
+    i.ui->SetPanelVisible("Spinner", false);
+    EXPECT_FALSE(i.Active("Spinner")) << "no hide clip: gone at once";
+    EXPECT_EQ(CPanel::uiAnimation, 0);
+    i.ui->SetPanelVisible("Map", false);
+    i.Seconds(0.6f);
+    i.ui->SetPanelVisible("Map", true);
+    EXPECT_FALSE(i.ui->FindPanel("Map")->freez) << "cleared when shown again";
+    i.Seconds(0.6f);
+    i.ui->ShowPage("Shop");
+    i.Seconds(0.6f);
+    i.ui->ShowPage("Board");
+    i.Seconds(0.6f);
+    EXPECT_FALSE(i.Active("Map"));
+    // A clip given by name only takes the default length.
+    i.ui->ShowPage("Pause");
+    i.Seconds(1.1f);
+    i.ui->ShowPage("Play");
+    i.Seconds(0.25f);
+    EXPECT_TRUE(i.Active("Banner"));
+    i.Seconds(0.1f);
+    EXPECT_FALSE(i.Active("Banner"));
+    EXPECT_EQ(CPanel::uiAnimation, 0);
+    EXPECT_FALSE(i.ui->GetPanelVisible("NoSuchPanel"));
+}
+
+TEST(Pages, TimeScaleAndClipsOnRealTime) {
+    Interface i;
+    i.ui->ShowPage("Pause");
+    EXPECT_EQ(Engine::Time::timeScale, 0.f);
+    i.Seconds(0.98f);
+    EXPECT_EQ(CPanel::uiAnimation, 1);
+    i.Seconds(0.05f);
+    EXPECT_EQ(CPanel::uiAnimation, 0) << "a second of real time, with the game's clock stopped";
+    i.ui->ShowPage("Play");
+    EXPECT_EQ(Engine::Time::timeScale, 1.f);
+}
+
+TEST(Pages, ImmediateChangesAndPanelsSwitchedOffMidClip) {
+    Interface i;
+    i.ui->ShowPage("Map", true, true);
+    EXPECT_TRUE(i.Active("Map"));
+    EXPECT_EQ(CPanel::uiAnimation, 0);
+    i.ui->ShowPage("Board", true, true);
+    EXPECT_FALSE(i.Active("Map")) << "hidden at once";
+    EXPECT_EQ(CPanel::uiAnimation, 0);
+    i.ui->ShowPage("Map", true, true);
+    EXPECT_TRUE(i.Active("Map")) << "and can be shown again";
+
+    i.ui->ShowPage("Shop");
+    EXPECT_EQ(CPanel::uiAnimation, 1);
+    i.ui->FindPanel("Shop")->gameObject->SetActive(false);
+    EXPECT_EQ(CPanel::uiAnimation, 0) << "a clip that cannot end does not hold the interface";
+    i.ui->SetPanelRefresh("Map");
+    EXPECT_TRUE(i.Active("Map"));
+}
+
+TEST(Pages, BadPageFilesAreRefusedWhole) {
+    const char* bad[] = {
+        "[]",
+        R"({"panels": [], "pages": [{"name": "A", "panels": ["Missing"]}]})",
+        R"({"panels": [{"name": "P"}, {"name": "P"}], "pages": []})",
+        R"({"panels": [{"name": "P", "show": {"clip": "In", "effect": "Wobble"}}], "pages": []})",
+        R"({"panels": [{"name": "P", "behaviours": ["NoSuchBehaviour"]}], "pages": []})",
+        R"({"panels": [{"name": "P", "rect": {"sizeDelta": [1]}}], "pages": []})",
+        R"({"panels": [{"name": "P"}], "pages": [{"name": "A"}, {"name": "A"}]})",
+        R"({"panels": [{"name": "P"}], "pages": [{"name": "A", "timeScale": -1}]})",
+    };
+    for (const char* text : bad) {
+        Engine::World world;
+        Engine::GameObject* root = world.CreateUIObject("UI");
+        UIAssistant* ui = root->AddComponent<UIAssistant>();
+        std::string error;
+        EXPECT_FALSE(PageTable::Load(*ui, text, &error)) << text;
+        EXPECT_NE(error, "") << text;
+        EXPECT_EQ(root->transform->childCount(), 0) << "nothing built: " << text;
+        EXPECT_TRUE(ui->pages.empty());
+    }
+}
+
+TEST(Pages, TheShippedPagesCoverEveryPageTheGameShows) {
+    BoardFixture f;  // fails when the shipped files do not load
+    f.RunFrames(1);
+    UIAssistant& ui = *f.scene.ui;
+    for (const char* name :
+         {"Loading", "LoadingSimple", "TitleUI", "Terms", "LevelList", "LevelSelectedPopup", "Field", "Tutorial",
+          "Tutorial_Outer", "GoalMoves", "GoalTime", "TargetIsReached", "YouWin", "YouLose", "NoMoreMoves", "NoMatchMore",
+          "NeedMoreClear", "Pause", "SettingsInGame", "Reward", "RewardBox", "Gift", "WeekReward", "DailyQuest", "Shop",
+          "StoreBooster", "NotEnoughLifes", "AlertFullLife", "FbSendLives", "FbLoginRequest", "FailLogin", "RateIt",
+          "MoreGames", "Update", "Clipboard", "ErrorPage", "Tournament", "TournamentRank", "Quitthegame", "BoosterUse",
+          "BoosterSelect"})
+        EXPECT_TRUE(ui.FindPage(name)) << name;
+    for (const char* panel : {"LoadingSimple", "Tutorial_Outer", "Update", "MoreGames"}) EXPECT_TRUE(ui.FindPanel(panel)) << panel;
+    EXPECT_EQ(ui.CurrentPage, "Loading") << "the first page off a phone";
+    ASSERT_TRUE(ui.FindPage("Pause")->setTimeScale);
+    EXPECT_EQ(ui.FindPage("Pause")->timeScale, 0.f);
+    EXPECT_EQ(ui.FindPage("Field")->soundtrack, "Field");
+}
+
+TEST(Pages, ScreenResizeIsReportedOnce) {
+    Interface i;
+    int resized = 0;
+    UIAssistant::onScreenResize.AddListener([&resized] { ++resized; });
+    const int width = Engine::Screen::width;
+    i.Tick(2);
+    EXPECT_EQ(resized, 0);
+    Engine::Screen::width = 1000;
+    i.Tick(3);
+    EXPECT_EQ(resized, 1);
+    Engine::Screen::width = width;
+    i.Tick();
+    EXPECT_EQ(resized, 2);
+}
+
+TEST(FieldView, CameraFitsTheBaseBoardIntoTheArea) {
+    BoardFixture f;
+    const int w = Engine::Screen::width, h = Engine::Screen::height;
+    GameCamera& camera = *f.scene.camera;
+    const float o = f.scene.parameters->slot_offset;
+    FieldArea::size = {600, 600};
+    FieldArea::screen_size = {720, 1280};
+    FieldArea::position = {0, 100};
+    // Tall: the width term wins.
+    Engine::Screen::width = 720;
+    Engine::Screen::height = 1600;
+    const float a = o * 9 * (720.f / 600) * 0.5f * 1600 / 720;
+    EXPECT_FLOAT_EQ(camera.GetTargetSize(), a);
+    // Wide: the height term; the base board exactly fills the area's height.
+    Engine::Screen::width = 1600;
+    Engine::Screen::height = 720;
+    const float b = o * 9 * (1280.f / 600) * 0.5f;
+    EXPECT_FLOAT_EQ(camera.GetTargetSize(), b);
+    EXPECT_FLOAT_EQ(9 * o / (2 * b) * FieldArea::screen_size.y, 600) << "board height in interface units";
+    const Engine::Vector3 p = camera.GetTargetPosition();
+    EXPECT_FLOAT_EQ(p.y, -2 * 100.f / 1280 * b);
+    EXPECT_FLOAT_EQ(p.z, -10);
+    Engine::Screen::width = w;
+    Engine::Screen::height = h;
+}
+
+TEST(FieldView, ShowSlidesOnceHideSlidesOutAndResizeWaitsForTheBoard) {
+    BoardFixture f;
+    GameCamera& camera = *f.scene.camera;
+    f.RunSeconds(0.5f);
+    f.scene.ui->ShowPage("Field");
+    f.RunFrames(1);
+    ASSERT_TRUE(FieldArea::main);
+    EXPECT_EQ(FieldArea::size, Engine::Vector2(700, 700)) << "from the shipped layout";
+    camera.ShowField();
+    camera.ShowField();
+    EXPECT_EQ(camera.RunningRoutineCount(), 1u) << "one slide";
+    int frames = 0;
+    while (camera.RunningRoutineCount() > 0 && frames < 200) {
+        f.RunFrames(1);
+        ++frames;
+    }
+    EXPECT_NEAR(frames / 60.f, 0.8f, 0.1f);
+    EXPECT_NEAR(Engine::Vector3::Distance(camera.transform->position(), camera.GetTargetPosition()), 0, 1e-5);
+    EXPECT_FLOAT_EQ(GameCamera::cam->orthographicSize, camera.GetTargetSize());
+
+    Engine::RoutineHandle hiding = camera.HideField();
+    while (!hiding.done()) f.RunFrames(1);
+    EXPECT_EQ(camera.transform->position(), GameCamera::hiddenPosition);
+    const float before = GameCamera::cam->orthographicSize;
+    const int w = Engine::Screen::width;
+    Engine::Screen::width = 1400;
+    f.RunFrames(30);
+    EXPECT_EQ(camera.transform->position(), GameCamera::hiddenPosition) << "hidden: the camera stays";
+    EXPECT_EQ(GameCamera::cam->orthographicSize, before);
+    EXPECT_NE(camera.GetTargetSize(), before) << "but the targets follow the screen";
+    Engine::Screen::width = w;
+}
+
+TEST(FieldView, BackgroundTakesTheLocationPictureAndAnOffset) {
+    BoardFixture f;
+    FieldBackground::background = "MapLocation2";
+    f.RunSeconds(0.5f);
+    f.scene.ui->ShowPage("Field");
+    f.RunFrames(1);
+    Engine::Transform* element = f.scene.ui->FindPanel("Field")->transform->Find("FieldBackground");
+    ASSERT_TRUE(element);
+    auto* background = element->gameObject->GetComponent<FieldBackground>();
+    ASSERT_TRUE(background);
+    EXPECT_EQ(background->rectRange, 20.f);
+    const Engine::Vector2 offset = static_cast<Engine::RectTransform*>(element)->anchoredPosition;
+    EXPECT_LE(std::fabs(offset.x), 20.f);
+    EXPECT_LE(std::fabs(offset.y), 20.f);
+    EXPECT_NE(offset, Engine::Vector2(0, 0));
+    FieldBackground::background.clear();
+}

@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/key_value_store.h"
+#include "engine/time.h"
+#include "game/board/field_assistant.h"
+#include "game/board/game_camera.h"
+#include "game/board/level_profile.h"
+#include "game/board/slot.h"
+#include "game/pieces/chip.h"
+#include "game/profile/profile_assistant.h"
+#include "game/profile/user_profile.h"
+#include "game/session/session_assistant.h"
+#include "game/shell/c_panel.h"
+#include "game/shell/ui_assistant.h"
+#include "tests/session/session_test_kit.h"
+#include "tests/support/board_fixture.h"
+
+using namespace Kestrel;
+using Kestrel::Testing::BoardFixture;
+
+namespace {
+// A board with one move, (2, 0) with (2, 1); the top row's first two chips swap without a match.
+constexpr const char* kBoard = "B G R\nR R G";
+
+// Frames until the swap in progress ends.
+int RunSwap(BoardFixture& f) {
+    int frames = 0;
+    while (f.scene.session->swaping && frames < 600) {
+        f.RunFrames(1);
+        ++frames;
+    }
+    return frames;
+}
+
+Engine::Routine Mark(bool* flag) {
+    *flag = true;
+    co_return;
+}
+
+// The pages shown from now on, in order.
+std::shared_ptr<std::vector<std::string>> RecordPages() {
+    auto pages = std::make_shared<std::vector<std::string>>();
+    UIAssistant::onShowPage.AddListener([pages](const std::string& p) { pages->push_back(p); });
+    return pages;
+}
+}  // namespace
+
+TEST(PlayerSwap, KeptSwapIsMatchedAfterTheMatchingDelay) {
+    BoardFixture f;
+    ASSERT_TRUE(f.Play("B G R\nR R G"));
+    SessionAssistant& s = *f.scene.session;
+    EXPECT_EQ(s.movesCount, 30);
+    EXPECT_EQ(s.eventCount, 1);
+    Chip* green = f.ChipAt(2, 0);
+    Chip* red = f.ChipAt(2, 1);
+    s.SwapByPlayer(green, red, false);
+    ASSERT_TRUE(s.swaping);
+    EXPECT_TRUE(green->busy() && red->busy());
+    EXPECT_NEAR(RunSwap(f), 12, 1) << "0.2 s";
+    EXPECT_EQ(f.ChipAt(2, 0), red);
+    EXPECT_EQ(f.ChipAt(2, 1), green);
+    EXPECT_EQ(s.swapEvent, 1);
+    EXPECT_EQ(s.movesCount, 29);
+    EXPECT_EQ(s.eventCount, 2);
+    EXPECT_TRUE(s.isReduceLife);
+    EXPECT_FALSE(s.firstChipGeneration);
+    EXPECT_GT(red->movementID, green->movementID) << "b is stamped after a";
+    f.RunFrames(10);
+    EXPECT_FALSE(red->destroying) << "the pass waits for the board to rest 0.2 s";
+    f.RunFrames(6);
+    EXPECT_TRUE(red->destroying);
+    EXPECT_EQ(s.score, 100);
+    EXPECT_EQ(s.matchCount, 1);
+    EXPECT_EQ(s.eventCount, 3);
+}
+
+TEST(PlayerSwap, SwapWithoutMatchGoesBackCostingOnlyTheLife) {
+    BoardFixture f;
+    SessionTests::SoundLog sounds(f);
+    ASSERT_TRUE(f.Play(kBoard));
+    SessionAssistant& s = *f.scene.session;
+    Chip* a = f.ChipAt(0, 1);
+    Chip* b = f.ChipAt(1, 1);
+    const Engine::Vector3 home = a->transform->position();
+    s.SwapByPlayer(a, b, false);
+    EXPECT_NEAR(RunSwap(f), 24, 2) << "there and back";
+    EXPECT_EQ(f.ChipAt(0, 1), a);
+    EXPECT_EQ(f.ChipAt(1, 1), b);
+    EXPECT_EQ(a->transform->position(), home);
+    EXPECT_EQ(s.movesCount, 30);
+    EXPECT_EQ(s.swapEvent, 0);
+    EXPECT_EQ(s.eventCount, 2);
+    EXPECT_TRUE(s.isReduceLife) << "the first attempt takes the level's life";
+    EXPECT_EQ(sounds.Count("SwapFailed"), 1);
+    EXPECT_FALSE(a->busy() || b->busy());
+}
+
+TEST(PlayerSwap, GuardsRefuseWithoutEffect) {
+    Testing::UseElementMarkers();
+    struct Case {
+        const char* what;
+        void (*arrange)(BoardFixture&);
+        bool byAI;
+        bool accepted;
+        Limitation limitation = Limitation::Moves;
+    };
+    const Case cases[] = {
+        {"not playing", [](BoardFixture& f) { f.scene.session->isPlaying = false; }, false, false},
+        {"no interaction", [](BoardFixture& f) { f.scene.session->iteraction = false; }, false, false},
+        {"no interaction, opponent", [](BoardFixture& f) { f.scene.session->iteraction = false; }, true, true},
+        {"a swap in progress", [](BoardFixture& f) { f.scene.session->swaping = true; }, false, false},
+        {"a chip destroying", [](BoardFixture& f) { f.ChipAt(0, 1)->destroying = true; }, false, false},
+        {"a chip busy", [](BoardFixture& f) { f.ChipAt(2, 0)->SetBusy(true); }, false, false},
+        {"no moves left", [](BoardFixture& f) { f.scene.session->movesCount = 0; }, false, false},
+        {"no moves left, opponent", [](BoardFixture& f) { f.scene.session->movesCount = 0; }, true, true},
+        {"no time left", [](BoardFixture& f) { f.scene.session->timeLeft = 0; }, false, false, Limitation::Time},
+    };
+    for (const Case& c : cases) {
+        BoardFixture f;
+        BoardFixture::Level level;
+        level.limitation = c.limitation;
+        ASSERT_TRUE(f.Play(kBoard, level)) << c.what;
+        c.arrange(f);
+        SessionAssistant& s = *f.scene.session;
+        const bool wasSwapping = s.swaping;
+        s.SwapByPlayer(f.ChipAt(0, 1), f.ChipAt(1, 1), false, c.byAI);
+        EXPECT_EQ(s.swaping && !wasSwapping, c.accepted) << c.what;
+        EXPECT_EQ(s.isReduceLife, false) << c.what;
+    }
+    // A blocker in either cell.
+    BoardFixture f;
+    ASSERT_TRUE(f.Play("B Gc R\nR R G"));
+    f.scene.session->SwapByPlayer(f.ChipAt(0, 1), f.ChipAt(1, 1), false);
+    EXPECT_FALSE(f.scene.session->swaping);
+}
+
+TEST(PlayerSwap, OpponentSwapIsKeptWithoutMatchAndCostsNoMove) {
+    BoardFixture f;
+    ASSERT_TRUE(f.Play(kBoard));
+    SessionAssistant& s = *f.scene.session;
+    Chip* a = f.ChipAt(0, 1);
+    Chip* b = f.ChipAt(1, 1);
+    s.SwapByPlayer(a, b, true, true);
+    RunSwap(f);
+    EXPECT_EQ(f.ChipAt(1, 1), a);
+    EXPECT_EQ(s.swapEvent, 1);
+    EXPECT_EQ(s.movesCount, 30);
+    EXPECT_FALSE(s.isReduceLife);
+}
+
+TEST(PlayerSwap, ChipDestroyedInFlightAbortsTheSwap) {
+    BoardFixture f;
+    ASSERT_TRUE(f.Play(kBoard));
+    SessionAssistant& s = *f.scene.session;
+    Chip* b = f.ChipAt(1, 1);
+    s.SwapByPlayer(f.ChipAt(0, 1), b, false);
+    f.RunFrames(3);
+    Chip* a = f.ChipAt(0, 1);
+    b->DestroyChip();
+    f.RunFrames(2);
+    EXPECT_FALSE(s.swaping);
+    EXPECT_EQ(s.movesCount, 30);
+    EXPECT_FALSE(s.isReduceLife);
+    ASSERT_TRUE(f.RunUntilStill());
+    EXPECT_EQ(f.ChipAt(0, 1), a) << "released: it goes home";
+    EXPECT_EQ(a->transform->localPosition, Engine::Vector3::zero());
+}
+
+TEST(Mixes, TheFirstTypeOfTheRowReceivesTheMixInTheSwappedIntoCell) {
+    for (bool dragReceiver : {true, false}) {
+        BoardFixture f;
+        SessionTests::UseTestPieces(f);
+        ASSERT_TRUE(f.Play("RA GZ B\nB G R\nR R G"));
+        SessionAssistant& s = *f.scene.session;
+        ASSERT_TRUE(s.LoadMixes(R"([{"a": "TestB", "b": "TestB", "function": "Other"},
+                                    {"a": "TestA", "b": "TestB", "function": "TestMix"}])"));
+        Chip* receiver = f.ChipAt(0, 2);
+        Chip* partner = f.ChipAt(1, 2);
+        const int events = s.eventCount;
+        if (dragReceiver)
+            s.SwapByPlayer(receiver, partner, false);
+        else
+            s.SwapByPlayer(partner, receiver, false);
+        RunSwap(f);
+        auto* piece = receiver->GetComponent<SessionTests::RecordingPiece>();
+        ASSERT_EQ(piece->messages.size(), 1u);
+        EXPECT_EQ(piece->messages[0].first, "TestMix");
+        EXPECT_EQ(piece->messages[0].second.get(), partner);
+        EXPECT_TRUE(partner->GetComponent<SessionTests::RecordingPiece>()->messages.empty());
+        EXPECT_EQ(f.ChipAt(dragReceiver ? 1 : 0, 2), receiver) << "the cell the player swapped into";
+        EXPECT_TRUE(partner->destroying) << "hidden";
+        EXPECT_EQ(s.swapEvent, 1);
+        EXPECT_EQ(s.eventCount, events + 2);
+        EXPECT_EQ(s.movesCount, 30) << "the move counts a moment later";
+        f.RunSeconds(0.35f);
+        EXPECT_EQ(s.movesCount, 29);
+    }
+}
+
+TEST(Mixes, ShippedTableFindsRowsInEitherOrder) {
+    BoardFixture f;
+    using Mix = SessionAssistant::Mix;
+    struct Case {
+        const char *a, *b, *function, *receiver;
+    };
+    const Case cases[] = {
+        {"HLineBomb", "VLineBomb", "LineMix", "HLineBomb"},     {"VLineBomb", "HLineBomb", "LineMix", "HLineBomb"},
+        {"SimpleBomb", "CrossBomb", "CrossSimpleMix", "CrossBomb"}, {"HLineBomb", "CrossBomb", "CrossMix", "CrossBomb"},
+        {"Ladybird", "ColorBomb", "ColorMix", "ColorBomb"},       {"SimpleChip", "UltraColorBomb", "UltraColorMix", "UltraColorBomb"},
+        {"Ladybird", "UltraColorBomb", "UltraColorMix", "UltraColorBomb"}, {"SimpleBomb", "Ladybird", "LadybirdsMix", "Ladybird"},
+        {"SimpleBomb", "SimpleBomb", "SimpleMix", "SimpleBomb"},
+    };
+    for (const Case& c : cases) {
+        const Mix* row = Mix::FindMix(c.a, c.b);
+        ASSERT_TRUE(row) << c.a << " + " << c.b;
+        EXPECT_EQ(row->function, c.function) << c.a << " + " << c.b;
+        EXPECT_EQ(row->pair.a, c.receiver) << c.a << " + " << c.b;
+    }
+    EXPECT_FALSE(Mix::ContainsThisMix("SimpleChip", "SimpleChip"));
+    EXPECT_FALSE(Mix::ContainsThisMix("SimpleChip", "HLineBomb"));
+    std::string error;
+    EXPECT_FALSE(f.scene.session->LoadMixes(R"([{"a": "HLineBomb", "function": "LineMix"}])", &error));
+    EXPECT_NE(error, "");
+    EXPECT_TRUE(Mix::ContainsThisMix("HLineBomb", "HLineBomb")) << "a refused table keeps the old one";
+}
+
+TEST(Watchdog, DestroysWhatHoldsAStillBoardForFourSeconds) {
+    BoardFixture f;
+    ASSERT_TRUE(f.Play(kBoard));
+    SessionAssistant& s = *f.scene.session;
+    Engine::Ref<Chip> stuck = f.ChipAt(0, 0);
+    stuck->SetBusy(true);
+    // Events keep it alive however long it stays busy.
+    for (int i = 0; i < 6; ++i) {
+        f.RunSeconds(1);
+        s.EventCounter();
+    }
+    ASSERT_TRUE(stuck);
+    s.swaping = true;
+    f.RunSeconds(3.9f);
+    EXPECT_TRUE(stuck);
+    f.RunSeconds(0.2f);
+    EXPECT_FALSE(stuck);
+    EXPECT_FALSE(s.swaping);
+    ASSERT_TRUE(f.RunUntilStill()) << "the board moves on: the chip above falls in";
+    EXPECT_EQ(f.ChipAt(0, 1), nullptr);
+
+    // Suspended while a bomb shower runs.
+    Engine::Ref<Chip> other = f.ChipAt(1, 0);
+    s.isOnAntifreeze = true;
+    other->SetBusy(true);
+    f.RunSeconds(6);
+    EXPECT_TRUE(other);
+}
+
+TEST(LevelStart, PagesSessionAndCamera) {
+    BoardFixture::Level level;
+    level.limit = 20;
+    {
+        BoardFixture f;
+        auto pages = RecordPages();
+        ASSERT_TRUE(f.Play(kBoard, level));
+        EXPECT_EQ(*pages, (std::vector<std::string>{"Loading", "GoalMoves", "Field"}));
+        SessionAssistant& s = *f.scene.session;
+        EXPECT_TRUE(s.isPlaying);
+        EXPECT_TRUE(s.enabled());
+        EXPECT_EQ(s.eventCount, 1);
+        EXPECT_EQ(s.movesCount, 20);
+        EXPECT_TRUE(f.scene.camera->playing);
+        const Engine::Vector3 at = f.scene.camera->transform->position(), target = f.scene.camera->GetTargetPosition();
+        EXPECT_NEAR(Engine::Vector3::Distance(at, target), 0, 1e-5) << "slid in";
+    }
+    {
+        // Offline the level gives five moves more.
+        Engine::Application::ForceOffline(true);
+        BoardFixture f;
+        ASSERT_TRUE(f.Play(kBoard, level));
+        EXPECT_EQ(f.scene.session->movesCount, 25);
+        Engine::Application::ForceOffline(false);
+    }
+    {
+        // A timed level shows its own goal page; a level with a tutorial ends on the tutorial page.
+        BoardFixture f;
+        auto pages = RecordPages();
+        level.limitation = Limitation::Time;
+        std::shared_ptr<LevelProfile> profile = f.Profile(kBoard, level);
+        profile->tutorial = TutorialType::MATCH_BASIC;
+        LevelProfile::main = profile;
+        f.scene.field->StartLevel();
+        f.RunSeconds(4);
+        EXPECT_EQ(*pages, (std::vector<std::string>{"Loading", "GoalTime", "Tutorial"}));
+        EXPECT_FLOAT_EQ(f.scene.session->timeLeft, 60) << "timed play lasts the configured time";
+    }
+}
+
+TEST(LevelStart, ThePlayersMoveAdjustmentAndThePageSaves) {
+    Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());
+    BoardFixture f;
+    ProfileAssistant* profiles = f.world.CreateGameObject("ProfileAssistant")->AddComponent<ProfileAssistant>();
+    profiles->local_profile->current_level = 20;
+    profiles->local_profile->movesPoint = -2 * UserProfile::movesMagni;
+    BoardFixture::Level level;
+    level.limit = 20;
+    ASSERT_TRUE(f.Play(kBoard, level));
+    EXPECT_EQ(f.scene.session->movesCount, 22) << "two moves for a player who keeps losing";
+    EXPECT_FALSE(Engine::KeyValueStore::main().entries().empty()) << "the profile is saved on page changes";
+}
+
+TEST(LevelStart, ABoardThatCannotBeBuiltGoesBackToTheMap) {
+    BoardFixture f;
+    std::shared_ptr<LevelProfile> profile = f.Profile("R G B");
+    profile->colorCount = 9;
+    LevelProfile::main = profile;
+    f.scene.field->StartLevel();
+    f.RunSeconds(2);
+    EXPECT_NE(f.scene.field->lastBuildError, "");
+    EXPECT_FALSE(f.scene.session->isPlaying);
+    EXPECT_EQ(f.scene.ui->CurrentPage, "LevelList");
+}
+
+TEST(Arbiter, LimitOverWithoutGoalsLosesAndTimedLevelsWin) {
+    {
+        BoardFixture f;
+        ASSERT_TRUE(f.Play(kBoard));
+        SessionAssistant& s = *f.scene.session;
+        bool lost = false;
+        s.hooks.showLosePopup = [&lost] { return Mark(&lost); };
+        s.limitationRoutineIsOver = true;
+        f.RunSeconds(1.5f);
+        EXPECT_TRUE(lost);
+        EXPECT_FALSE(Slot::folder) << "board removed";
+        EXPECT_FALSE(f.scene.camera->playing);
+    }
+    {
+        BoardFixture f;
+        BoardFixture::Level level;
+        level.limitation = Limitation::Time;
+        ASSERT_TRUE(f.Play(kBoard, level));
+        SessionAssistant& s = *f.scene.session;
+        auto pages = RecordPages();
+        bool won = false;
+        s.hooks.youWinTime = [&won] { return Mark(&won); };
+        s.limitationRoutineIsOver = true;
+        f.RunSeconds(0.1f);
+        EXPECT_FALSE(s.iteraction);
+        f.RunSeconds(6);
+        EXPECT_EQ(*pages, (std::vector<std::string>{"TargetIsReached", "Field"}));
+        EXPECT_TRUE(won);
+        EXPECT_FALSE(Slot::folder);
+    }
+}
+
+TEST(Session, QuitPauseAndTheSettingsPopup) {
+    BoardFixture f;
+    ASSERT_TRUE(f.Play(kBoard));
+    SessionAssistant& s = *f.scene.session;
+    UIAssistant& ui = *f.scene.ui;
+    s.OnApplicationPause(true);
+    EXPECT_EQ(ui.CurrentPage, "Pause");
+    EXPECT_EQ(Engine::Time::timeScale, 0.f) << "the game's clock stops under the pause page";
+    f.RunSeconds(0.5f);
+    ui.ShowPage("Field");
+    EXPECT_EQ(Engine::Time::timeScale, 1.f);
+    f.RunSeconds(0.5f);
+    s.iteraction = false;
+    s.ShowSettingPopup();
+    EXPECT_EQ(ui.CurrentPage, "Field");
+    s.iteraction = true;
+    s.ShowSettingPopup();
+    EXPECT_EQ(ui.CurrentPage, "SettingsInGame");
+    f.RunSeconds(0.5f);
+    ui.ShowPage("Field");
+    f.RunSeconds(0.5f);
+
+    s.Quit();
+    f.RunSeconds(1);
+    EXPECT_FALSE(s.isPlaying);
+    EXPECT_EQ(ui.CurrentPage, "Loading");
+    EXPECT_FALSE(Slot::folder);
+    EXPECT_EQ(s.RunningRoutineCount(), 0u) << "the level's routines are gone";
+}
