@@ -342,11 +342,11 @@ std::string ServerAssistant::BatchGetBody(const std::string& table, const std::v
         for (const auto& [name, value] : key) k[name] = value;
         list.push_back(std::move(k));
     }
-    Json spec = Json::object();
-    spec["Keys"] = std::move(list);
-    spec["ProjectionExpression"] = projection;
+    Json tableRequest = Json::object();
+    tableRequest["Keys"] = std::move(list);
+    tableRequest["ProjectionExpression"] = projection;
     Json requests = Json::object();
-    requests[table] = std::move(spec);
+    requests[table] = std::move(tableRequest);
     Json p = Json::object();
     p["RequestItems"] = std::move(requests);
     return Envelope("batchgetitem", std::move(p));
