@@ -1,7 +1,7 @@
 # Plum Tide: `make play`, `make test`, `make bench`. SANITIZE=1 builds with ASan and UBSan.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
-ARGS ?= --headless --seconds 3
+ARGS ?=
 
 ifeq ($(SANITIZE),1)
   BUILD_DIR := build-asan

@@ -14,6 +14,7 @@
 #include "game/board/level_profile.h"
 #include "game/scene/scene_builder.h"
 #include "game/session/level_driver.h"
+#include "game/session/session_assistant.h"
 
 namespace Kestrel::App {
 namespace {
@@ -123,9 +124,19 @@ int RunLevel(const Options& options, std::ostream& out, std::ostream& err) {
         if (played < *options.autoplay)
             err << "plumtide: autoplay stopped after " << played << " of " << *options.autoplay << " moves: " << error << "\n";
     }
+    int status = 0;
+    if (options.autoplayToEnd) {
+        if (driver.PlayToEnd(&error) < 0) {
+            err << "plumtide: level " << profile->level << ": " << error << "\n";
+            if (options.dump) out << driver.Dump() << "\n";
+            LevelProfile::main.reset();
+            return 1;
+        }
+        status = scene.session->result == SessionAssistant::Result::Win ? kExitWin : kExitLoss;
+    }
     if (options.dump) out << driver.Dump() << "\n";
     LevelProfile::main.reset();
-    return 0;
+    return status;
 }
 
 }  // namespace Kestrel::App

@@ -18,7 +18,12 @@ namespace Kestrel::App {
 // `levelNumber` picks the level. None, with the reason, for a file that cannot be used.
 std::shared_ptr<LevelProfile> ReadLevelFile(const std::string& path, std::optional<int> levelNumber, std::string* error);
 
-// Runs the replay the options describe. Returns the exit status: 0 when everything was done;
+// Exit statuses of a level played to its end (--autoplay without a count).
+constexpr int kExitWin = 0;
+constexpr int kExitLoss = 3;
+
+// Runs the replay the options describe. Returns the exit status: 0 when everything was done
+// (and, played to its end, the level was won), kExitLoss when it was played to its end and lost;
 // otherwise a message went to `err`. The JSON of --dump goes to `out`.
 int RunLevel(const Options& options, std::ostream& out, std::ostream& err);
 

@@ -1,5 +1,6 @@
 // plumtide: the game. Headless runs step the engine at a fixed 1/60 s; the window runs in real
-// time; screenshot runs draw off-screen at the fixed step.
+// time; screenshot runs draw off-screen at the fixed step. The window and the screenshots play a
+// level (--level FILE, or the shipped levels one after another).
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -8,6 +9,7 @@
 
 #include "app/level_runner.h"
 #include "app/options.h"
+#include "app/windowed_game.h"
 #include "engine/application.h"
 #include "engine/input.h"
 #include "engine/key_value_store.h"
@@ -32,32 +34,52 @@ int RunHeadless(const App::Options& o) {
 }
 
 int RunWindowed(const App::Options& o) {
-    Platform::SdlPlatform platform;
+    App::PlayList levels;
     std::string error;
+    if (!App::LoadPlayList(o, levels, &error)) {
+        std::fprintf(stderr, "plumtide: %s\n", error.c_str());
+        return 1;
+    }
+    Platform::SdlPlatform platform;
     if (!platform.Open(Platform::PlatformOptions{}, &error)) {
         std::fprintf(stderr, "plumtide: cannot open a window: %s\nplumtide: run with --headless to play without a display\n",
                      error.c_str());
         return 2;
     }
     Engine::World world;
+    App::WindowedGame game(std::move(levels));
+    if (!game.Start(world, &error)) {
+        std::fprintf(stderr, "plumtide: %s\n", error.c_str());
+        return 1;
+    }
     platform.Run(world, o.seconds);
     Engine::KeyValueStore::main().Save();
     return 0;
 }
 
 int RunScreenshot(const App::Options& o) {
+    App::PlayList levels;
+    std::string error;
+    if (!App::LoadPlayList(o, levels, &error)) {
+        std::fprintf(stderr, "plumtide: %s\n", error.c_str());
+        return 1;
+    }
     Platform::PlatformOptions po;
     po.offscreen = true;  // the software renderer on a memory surface: no display needed
     po.audio = false;
     Engine::Screen::width = po.width;
     Engine::Screen::height = po.height;
     Platform::SdlPlatform platform;
-    std::string error;
     if (!platform.Open(po, &error)) {
         std::fprintf(stderr, "plumtide: cannot draw off-screen: %s\n", error.c_str());
         return 1;
     }
     Engine::World world;
+    App::WindowedGame game(std::move(levels));
+    if (!game.Start(world, &error)) {
+        std::fprintf(stderr, "plumtide: %s\n", error.c_str());
+        return 1;
+    }
     platform.Attach(world);
     auto frames = std::max(1LL, static_cast<long long>(o.seconds.value_or(2.0) * 60.0 + 0.5));
     for (long long f = 0; f < frames && !Engine::Application::quitRequested(); ++f) world.Tick(kFixedStep);
@@ -82,7 +104,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.seed) Engine::Random::InitState(*o.seed);
-    if (o.level) return App::RunLevel(o, std::cout, std::cerr);
+    if (o.level && o.headless) return App::RunLevel(o, std::cout, std::cerr);
     if (o.screenshot) return RunScreenshot(o);
     if (!o.headless) return RunWindowed(o);
     return RunHeadless(o);

@@ -37,22 +37,27 @@ bool ParseU64(const std::string& s, uint64_t& out) {
 }  // namespace
 
 std::string Usage() {
-    return "usage: plumtide [--headless] [--seconds N] [--seed S] [--screenshot FILE]\n"
+    return "usage: plumtide [--level FILE [--level-number K]] [--seconds N] [--seed S] [--screenshot FILE]\n"
+           "       plumtide --headless [--seconds N] [--seed S]\n"
            "       plumtide --headless --level FILE [--level-number K] [--seed S]\n"
-           "                [--swap X1,Y1:X2,Y2 ...] [--autoplay N] [--dump]\n"
+           "                [--swap X1,Y1:X2,Y2 ...] [--autoplay [N]] [--dump]\n"
            "  --headless    run without a window at a fixed step of 1/60 s\n"
            "  --seconds N   stop after N seconds of game time\n"
            "  --seed S      seed the random generator (replays a run exactly)\n"
            "  --screenshot FILE  draw N seconds (default 2) off-screen at 1/60 s steps and\n"
            "                write the last frame as a PNG (needs no display)\n"
            "  --help        show this text\n"
+           "in a window (or with --screenshot), --level FILE plays that level; without it the\n"
+           "game plays the levels it ships, one after another\n"
            "level replay (with --headless):\n"
            "  --level FILE  play the level in FILE (a level object, or an episode file with\n"
            "                --level-number K) from its start, as a player would\n"
            "  --swap X1,Y1:X2,Y2  swap the pieces of two neighbouring cells as a player swap,\n"
            "                once the board is still (repeatable, in order)\n"
            "  --autoplay N  then play N more moves, each the best-rated possible move\n"
-           "  --dump        print the level's counters and cells as one JSON object\n";
+           "  --autoplay    then play such moves until the level ends (win sequence included);\n"
+           "                exit status 0 for a win, 3 for a loss\n"
+           "  --dump        print the level's counters, goals, result and cells as one JSON object\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -120,6 +125,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             r.options.swaps.push_back(swap);
         } else if (a == "--autoplay") {
             int n;
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                r.options.autoplayToEnd = true;
+                continue;
+            }
             if (!value(v)) return r;
             if (!ParseInt(v, n) || n < 0) {
                 r.error = "--autoplay takes a number of moves (0 or more), not '" + v + "'";
@@ -134,12 +143,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         }
     }
     const Options& o = r.options;
-    if (!o.level && (o.levelNumber || !o.swaps.empty() || o.autoplay || o.dump)) {
+    if (!o.level && (o.levelNumber || !o.swaps.empty() || o.autoplay || o.autoplayToEnd || o.dump)) {
         r.error = "--level-number, --swap, --autoplay and --dump need --level FILE";
         return r;
     }
-    if (o.level && !o.headless) {
-        r.error = "--level replays a level headless; add --headless";
+    // Without --headless, --level only picks the level the window (or the screenshot) plays.
+    if (!o.headless && (!o.swaps.empty() || o.autoplay || o.autoplayToEnd || o.dump)) {
+        r.error = "--swap, --autoplay and --dump replay a level headless; add --headless";
         return r;
     }
     if (r.options.screenshot && r.options.headless) r.error = "--screenshot draws frames; it cannot be combined with --headless";

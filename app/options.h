@@ -24,6 +24,7 @@ struct Options {
     std::optional<int> levelNumber;
     std::vector<SwapOption> swaps;
     std::optional<int> autoplay;
+    bool autoplayToEnd = false;  // --autoplay without a count: play until the level has its result
     bool dump = false;
 };
 

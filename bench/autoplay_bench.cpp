@@ -27,7 +27,11 @@ std::shared_ptr<LevelProfile> ReadLevel() {
     Engine::Json json;
     if (!Engine::Application::ReadResource("levels/refill.json", text) || !Engine::ParseJson(text, json)) return nullptr;
     std::shared_ptr<LevelProfile> p = FieldAssistant::JsonToLevelProfile(json);
-    if (p) p->limit = kMoves + 1;  // the moves limit must not end the run first
+    // Neither the moves limit nor the score goal may end the run first.
+    if (p) {
+        p->limit = kMoves + 1;
+        p->target = FieldTarget::None;
+    }
     return p;
 }
 

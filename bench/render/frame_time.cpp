@@ -1,8 +1,11 @@
-// Frame time of a cascade-like scene at 720 x 1280 with SDL's software renderer: the CPU time
-// of each frame (update and drawing), reported as median and 99th percentile.
-//   bench_render [--frames N] [--window] [--width W] [--height H]
+// Frame time of the game during cascades at 720 x 1280 with SDL's software renderer: the main
+// scene plays a shipped level, making the best-rated move whenever the board is still, and the
+// CPU time of each frame (update and drawing) while pieces move is reported as median and 99th
+// percentile, with the whole run's figures beside them.
+//   bench_render [--frames N] [--window] [--width W] [--height H] [--level FILE] [--demo]
 // --window draws into a window (SDL_VIDEODRIVER=offscreen works without a display) instead of
-// a memory surface.
+// a memory surface; --level picks another level (a level object); --demo times the renderer's
+// synthetic cascade scene instead of the game.
 #include <time.h>
 
 #include <algorithm>
@@ -11,14 +14,24 @@
 #include <string>
 #include <vector>
 
+#include "engine/application.h"
 #include "engine/input.h"
+#include "engine/json_full.h"
+#include "engine/random.h"
 #include "engine/world.h"
+#include "game/board/field_assistant.h"
+#include "game/board/level_profile.h"
+#include "game/pieces/chip.h"
+#include "game/scene/scene_builder.h"
+#include "game/session/session_assistant.h"
+#include "game/shell/ui_assistant.h"
 #include "platform/sdl/art_library.h"
 #include "platform/sdl/demo_scene.h"
 #include "platform/sdl/scene_renderer.h"
 #include "platform/sdl/sdl_platform.h"
 
 using namespace Kestrel;
+using Kestrel::LevelProfile;
 
 namespace {
 double CpuMs() {
@@ -32,19 +45,89 @@ double Percentile(std::vector<double> v, double q) {
     size_t i = std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5));
     return v[i];
 }
+
+void Report(const char* what, const std::vector<double>& ms) {
+    if (ms.empty()) return;
+    double mean = 0;
+    for (double v : ms) mean += v;
+    mean /= double(ms.size());
+    std::printf("%s cpu ms: median %.2f  p99 %.2f  mean %.2f  max %.2f  (%zu frames; target median <= 4, p99 <= 10)\n", what,
+                Percentile(ms, 0.5), Percentile(ms, 0.99), mean, Percentile(ms, 1.0), ms.size());
+}
+
+// The game: a level of the main scene played move after move; the moves never run out.
+int RunGame(Platform::SdlPlatform& platform, int frames, const std::string& levelPath) {
+    std::string text, error;
+    Engine::Json doc;
+    std::shared_ptr<LevelProfile> level;
+    if (Engine::Application::ReadResource(levelPath, text) && Engine::ParseJson(text, doc, &error))
+        level = FieldAssistant::JsonToLevelProfile(doc, &error);
+    if (!level) {
+        std::fprintf(stderr, "bench_render: %s cannot be played: %s\n", levelPath.c_str(), error.c_str());
+        return 1;
+    }
+    Engine::Random::InitState(7);
+    Engine::World world;
+    MainScene scene = BuildMainScene(world);
+    if (!scene.errors.empty()) {
+        std::fprintf(stderr, "bench_render: the game's content is damaged:\n%s", scene.errors.c_str());
+        return 1;
+    }
+    platform.Attach(world);
+    LevelProfile::main = level;
+    scene.field->StartLevel();
+    SessionAssistant* session = scene.session;
+    int still = 0;
+    auto step = [&] {
+        world.Tick(1.f / 60.f);
+        platform.Present();
+        still = session->CanIWait() && !session->swaping ? still + 1 : 0;
+        if (session->isPlaying && still > 20 && scene.ui->CurrentPage == "Field") {
+            session->movesCount = std::max(session->movesCount, 5);
+            session->ShowHint(true);
+            still = 0;
+        }
+    };
+    // Warm-up: the start pages, the first moves, and the art they paint once.
+    for (int f = 0; f < 600; ++f) step();
+    size_t rastersBefore = platform.art().rasterCount();
+    std::vector<double> all, cascade;
+    all.reserve(size_t(frames));
+    int maxDraws = 0;
+    for (int f = 0; f < frames; ++f) {
+        const bool moving = !Chip::busyList.empty();
+        double t0 = CpuMs();
+        step();
+        const double ms = CpuMs() - t0;
+        all.push_back(ms);
+        if (moving) cascade.push_back(ms);
+        maxDraws = std::max(maxDraws, platform.scene().stats().draws);
+    }
+    std::printf("bench_render: %s renderer, %dx%d, level %d (%s), %d moves made, up to %d draws per frame\n",
+                platform.rendererName().c_str(), Engine::Screen::width, Engine::Screen::height, level->level, levelPath.c_str(),
+                session->swapEvent, maxDraws);
+    Report("cascade frame", cascade);
+    Report("every frame  ", all);
+    std::printf("rasters painted during the measured frames: %zu\n", platform.art().rasterCount() - rastersBefore);
+    LevelProfile::main.reset();
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 600, width = 720, height = 1280;
-    bool window = false;
+    int frames = 1800, width = 720, height = 1280;
+    bool window = false, demo = false;
+    std::string levelPath = "levels/play/04_colours.json";
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--frames" && i + 1 < argc) frames = std::max(10, std::atoi(argv[++i]));
         else if (a == "--width" && i + 1 < argc) width = std::max(64, std::atoi(argv[++i]));
         else if (a == "--height" && i + 1 < argc) height = std::max(64, std::atoi(argv[++i]));
+        else if (a == "--level" && i + 1 < argc) levelPath = argv[++i];
         else if (a == "--window") window = true;
+        else if (a == "--demo") demo = true;
         else {
-            std::fprintf(stderr, "usage: bench_render [--frames N] [--window] [--width W] [--height H]\n");
+            std::fprintf(stderr, "usage: bench_render [--frames N] [--window] [--width W] [--height H] [--level FILE] [--demo]\n");
             return 2;
         }
     }
@@ -65,6 +148,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_render: %s\n", err.c_str());
         return 1;
     }
+    if (!demo) return RunGame(platform, frames, levelPath);
     Engine::World world;
     Platform::Demo::Board board = Platform::Demo::BuildBoard(world, {
         "R O Y G B P R O Y", "O Y- G| B+ P* R@ OL YB U", "Y G B P R O Y G B",

@@ -1,7 +1,9 @@
 #pragma once
 // Interactive widgets. Clicks are delivered by EventSystem from the pointer state.
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/component.h"
@@ -10,21 +12,30 @@ namespace Kestrel::Engine {
 
 class Graphic;
 
-// A list of callbacks, invoked in the order added.
+// A list of callbacks, invoked in the order added. A listener that goes away before the event
+// does keeps the token AddListener gave it and leaves with RemoveListener.
 template <class... Args>
 class Event {
 public:
     using Handler = std::function<void(Args...)>;
-    void AddListener(Handler h) { handlers_.push_back(std::move(h)); }
+    using Token = uint64_t;
+    Token AddListener(Handler h) {
+        handlers_.emplace_back(++lastToken_, std::move(h));
+        return lastToken_;
+    }
+    void RemoveListener(Token token) {
+        std::erase_if(handlers_, [token](const auto& entry) { return entry.first == token; });
+    }
     void RemoveAllListeners() { handlers_.clear(); }
     void Invoke(Args... args) {
         auto copy = handlers_;  // a handler may change the list
-        for (auto& h : copy) h(args...);
+        for (auto& entry : copy) entry.second(args...);
     }
     size_t size() const { return handlers_.size(); }
 
 private:
-    std::vector<Handler> handlers_;
+    std::vector<std::pair<Token, Handler>> handlers_;
+    Token lastToken_ = 0;
 };
 
 class Selectable : public Component {

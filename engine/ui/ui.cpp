@@ -30,7 +30,9 @@ Vector2 OwnScale(const Transform* t) {
 }
 
 Placement Place(const Transform* t) {
-    if (const Canvas* c = t->gameObject->GetComponent<Canvas>()) {
+    // A root canvas spans the screen; a canvas nested in an interface is laid out by its rect like
+    // any other element (it only changes how it is drawn).
+    if (const Canvas* c = t->gameObject->GetComponent<Canvas>(); c && !(t->parent() && t->parent()->GetComponentInParent<Canvas>())) {
         Vector2 s = c->size();
         return {s * 0.5f, {1, 1}, s, {0.5f, 0.5f}};
     }

@@ -18,6 +18,7 @@
 #include "game/board/slot_gravity.h"
 #include "game/board/slot_teleport.h"
 #include "game/board/utils.h"
+#include "game/pieces/boosters/su_booster_button.h"
 #include "game/pieces/chip.h"
 #include "game/pieces/piece_kinds.h"
 #include "game/profile/project_parameters.h"
@@ -152,7 +153,8 @@ Engine::Routine FieldAssistant::CreateField() {
     SlotGravity::InitReshading();
     co_await Engine::NextFrame{};
 
-    // Step 4: the pre-level boosters are placed here by their subsystem.
+    // Step 4: the equipped start boosters.
+    SUBoosterButton::Generate(Slot::folder.get());
 }
 
 void FieldAssistant::BuildCell(const SlotSettings& s, Vector3 extent, int goalBits) {

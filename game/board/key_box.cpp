@@ -1,10 +1,15 @@
 #include "game/board/key_box.h"
 
 #include "engine/content_assistant.h"
+#include "engine/random.h"
 #include "engine/rendering.h"
+#include "engine/tween.h"
+#include "engine/world.h"
 #include "game/board/element_utils.h"
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
+#include "game/session/session_assistant.h"
+#include "game/session/target_mission.h"
 #include "game/shell/audio_assistant.h"
 
 namespace Kestrel {
@@ -28,6 +33,25 @@ Engine::Routine KeyBox::Release() {
     AudioAssistant::Shot("KeyBoxCrush");
     co_await Elements::WaitForClip(anim, entry);
     Elements::PlayOnce(anim, "basic");
+    SessionAssistant* session = SessionAssistant::main;
+    if (!session || session->lollipopCountTotal <= 0) co_return;
+    Engine::GameObject* lollipop = ReleaseLollipop();
+    if (!lollipop) co_return;
+    // Delivered by flying to its goal icon; without one it stays on the board, uncounted.
+    Engine::Transform* icon = TargetMission::GetTargetItem("Lollipop");
+    if (!icon) co_return;
+    Engine::Ref<Engine::GameObject> alive(lollipop);
+    if (auto* sprite = lollipop->GetComponent<Engine::Renderer>()) {
+        sprite->sortingLayerName = "UI";
+        sprite->sortingOrder = 10;
+    }
+    auto flight = Engine::DOMove(lollipop->transform, TargetMission::TargetPosition(icon), Engine::Random::Range(0.5f, 1.f));
+    flight->SetEase(Engine::Ease::InOutQuad);
+    auto landed = flight->WaitForCompletion();
+    co_await landed;
+    if (!alive) co_return;  // the board went meanwhile
+    if ((session = SessionAssistant::main)) session->lollipopCountTotal -= 1;
+    alive->world->Destroy(alive.get());
 }
 
 Engine::GameObject* KeyBox::ReleaseLollipop() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/game_object.h"
+#include "engine/random.h"
 #include "engine/tween.h"
 #include "engine/world.h"
 #include "game/board/field.h"
@@ -11,6 +12,7 @@
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
 #include "game/session/session_assistant.h"
+#include "game/session/target_mission.h"
 #include "game/shell/audio_assistant.h"
 
 namespace Kestrel {
@@ -54,8 +56,18 @@ Engine::Routine BunnyChip::Destroying() {
         while (c->IsPlaying(Chip::ani_death)) co_await Engine::NextFrame{};
         c->ParentRemove();
     } else {
-        // Collected; the flight to its goal icon belongs to the goal display.
+        // Collected: it hops off to its goal icon.
         c->ParentRemove();
+        if (Engine::Transform* icon = TargetMission::GetTargetItem("BunnyChip")) {
+            c->SetSortingLayer("UI", 10);
+            c->Play(Chip::ani_basic2, true);
+            const Engine::Vector3 at = TargetMission::TargetPosition(icon);
+            auto flight = Engine::DOMove(transform, at, Engine::Random::Range(0.5f, 1.f));
+            flight->SetEase(Engine::Ease::InOutQuad);
+            auto landed = flight->WaitForCompletion();
+            co_await landed;
+            transform->SetPosition(at);
+        }
     }
     c->SetBusy(false);
     gameObject->world->Destroy(gameObject);

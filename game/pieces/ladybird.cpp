@@ -9,16 +9,14 @@
 #include "engine/random.h"
 #include "engine/time.h"
 #include "engine/world.h"
-#include "game/board/block.h"
-#include "game/board/chocolate.h"
 #include "game/board/field_assistant.h"
 #include "game/board/glass.h"
 #include "game/board/level_profile.h"
 #include "game/board/slot.h"
 #include "game/board/utils.h"
-#include "game/board/weed.h"
 #include "game/pieces/chip.h"
 #include "game/pieces/piece_tools.h"
+#include "game/session/session_assistant.h"
 #include "game/shell/audio_assistant.h"
 
 namespace Kestrel {
@@ -65,33 +63,25 @@ bool Ladybird::Crush(int2 coord) {
 
 // ---- targets -------------------------------------------------------------------------------------
 // Cells that serve an open goal of the level; a cell may appear twice, which doubles its chance.
-// A goal counts as open while the board still holds what it asks for.
+// A goal counts as open while the session's counter for it is not 0.
 std::vector<Slot*> Ladybird::GoalCells() const {
     std::vector<Slot*> cells;
     const LevelProfile* level = LevelProfile::main.get();
-    if (!level) return cells;
+    const SessionAssistant* session = SessionAssistant::main;
+    if (!level || !session) return cells;
     const FieldTarget goals = level->target;
-    auto anyCell = [](auto wanted) {
-        return std::any_of(Slot::all.begin(), Slot::all.end(), [&](const auto& entry) {
-            const Slot* cell = entry.second.get();
-            return cell && wanted(cell);
-        });
-    };
     auto add = [&](auto wanted) {
         for (auto& [position, ref] : Slot::all)
             if (Slot* cell = ref.get(); cell && !Reserved(cell) && wanted(cell)) cells.push_back(cell);
     };
-    auto isBlock = [](const Slot* cell) { return dynamic_cast<const Block*>(cell->block.get()) != nullptr; };
-    auto isChocolate = [](const Slot* cell) { return dynamic_cast<const Chocolate*>(cell->block.get()) != nullptr; };
-    const bool weedsLeft = std::any_of(Weed::all.begin(), Weed::all.end(), [](const auto& w) { return bool(w); });
-    const bool blocksOpen = (HasFlag(goals, FieldTarget::Block) && anyCell(isBlock)) ||
-                            (HasFlag(goals, FieldTarget::Chocolate) && anyCell(isChocolate)) ||
-                            (HasFlag(goals, FieldTarget::Weed) && weedsLeft);
+    const bool blocksOpen = (HasFlag(goals, FieldTarget::Block) && session->blockCountTotal != 0) ||
+                            (HasFlag(goals, FieldTarget::Chocolate) && session->chocolateCountTotal != 0) ||
+                            (HasFlag(goals, FieldTarget::Weed) && session->weedCountTotal != 0);
     if (blocksOpen) add([](const Slot* cell) { return cell->block && cell->block->CanRemoveBy(); });
-    auto layered = [](const Slot* cell) { return bool(cell->biscuit); };
-    auto glazed = [](const Slot* cell) { return dynamic_cast<const Glass*>(cell->biscuit.get()) != nullptr; };
-    if (HasFlag(goals, FieldTarget::Biscuit) && anyCell(layered)) add(layered);
-    if (HasFlag(goals, FieldTarget::Glass) && anyCell(glazed)) add(glazed);
+    if (HasFlag(goals, FieldTarget::Biscuit) && session->biscuitCountTotal != 0)
+        add([](const Slot* cell) { return bool(cell->biscuit); });
+    if (HasFlag(goals, FieldTarget::Glass) && session->glassCountTotal != 0)
+        add([](const Slot* cell) { return dynamic_cast<const Glass*>(cell->biscuit.get()) != nullptr; });
     return cells;
 }
 

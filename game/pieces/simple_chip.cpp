@@ -4,6 +4,7 @@
 
 #include "engine/content_assistant.h"
 #include "engine/game_object.h"
+#include "engine/random.h"
 #include "engine/tween.h"
 #include "engine/world.h"
 #include "game/board/field.h"
@@ -11,6 +12,7 @@
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
 #include "game/session/session_assistant.h"
+#include "game/session/target_mission.h"
 #include "game/shell/audio_assistant.h"
 
 namespace Kestrel {
@@ -41,8 +43,18 @@ Engine::Routine SimpleChip::Destroying() {
     const bool collected =
         (c->IsColored() && session && session->countOfEachTargetCount[static_cast<size_t>(c->id)] > 0) || c->IsBossColor();
     if (collected) {
-        // Collected chips fly to their goal icon; the in-level goal display supplies the icon.
-        // Without an icon the chip leaves at once.
+        // Collected chips fly to their goal icon; without an icon the chip leaves at once.
+        const std::string key = c->IsBossColor() ? "Boss" : std::string(Chip::chipTypes[static_cast<size_t>(c->id)]);
+        if (Engine::Transform* icon = TargetMission::GetTargetItem(key)) {
+            c->SetSortingLayer("UI", 10);
+            c->Play(Chip::ani_collect);
+            const Engine::Vector3 at = TargetMission::TargetPosition(icon);
+            auto flight = Engine::DOMove(transform, at, Engine::Random::Range(0.5f, 1.f));
+            flight->SetEase(Engine::Ease::InOutQuad);
+            auto landed = flight->WaitForCompletion();
+            co_await landed;
+            transform->SetPosition(at);
+        }
     } else if (Slot* t = target.get()) {
         auto flight = Engine::DOMove(transform, t->transform->position(), 0.3f);
         flight->SetEase(Engine::Ease::InOutQuad);

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "engine/game_object.h"
+#include "engine/random.h"
 #include "engine/tween.h"
 #include "engine/world.h"
 #include "game/board/level_profile.h"
 #include "game/pieces/chip.h"
 #include "game/session/session_assistant.h"
+#include "game/session/target_mission.h"
 #include "game/shell/audio_assistant.h"
 
 namespace Kestrel {
@@ -71,7 +73,21 @@ Engine::Routine StoneChip::Destroying() {
     }
 
     if (Engine::TextMesh* label = txtCounter.get()) label->gameObject->SetActive(false);
-    // The stone breaks where it is; the flight to the goal display belongs to that display.
+    if (Engine::Transform* icon = TargetMission::GetTargetItem("Stone")) {
+        // To its goal icon, and breaks there.
+        c->ParentRemove();
+        c->SetSortingLayer("UI", 10);
+        auto flight = Engine::DOMove(transform, TargetMission::TargetPosition(icon), Engine::Random::Range(0.5f, 1.f));
+        flight->SetEase(Engine::Ease::InOutQuad);
+        auto landed = flight->WaitForCompletion();
+        co_await landed;
+        c->Play(Chip::ani_death);
+        while (c->IsPlaying(Chip::ani_death)) co_await Engine::NextFrame{};
+        c->SetBusy(false);
+        gameObject->world->Destroy(gameObject);
+        co_return;
+    }
+    // No goal icon: the stone breaks where it is.
     c->Play(Chip::ani_death);
     co_await Engine::WaitForSeconds(0.1f);
     while (c->IsPlaying(Chip::ani_death)) co_await Engine::NextFrame{};

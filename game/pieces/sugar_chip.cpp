@@ -1,10 +1,13 @@
 #include "game/pieces/sugar_chip.h"
 
 #include "engine/game_object.h"
+#include "engine/random.h"
+#include "engine/tween.h"
 #include "engine/world.h"
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
 #include "game/session/session_assistant.h"
+#include "game/session/target_mission.h"
 #include "game/shell/audio_assistant.h"
 
 namespace Kestrel {
@@ -44,7 +47,15 @@ Engine::Routine SugarChip::Destroying() {
     co_await Engine::WaitForSeconds(SessionAssistant::GetDelayTime(0.2f));
     c->SetBusy(false);
     c->ParentRemove();
-    // The flight to its goal icon belongs to the goal display.
+    // The goal icon is registered under the drop's object name.
+    if (Engine::Transform* icon = TargetMission::GetTargetItem(gameObject->name)) {
+        c->SetSortingLayer("UI", 10);
+        c->Play(Chip::ani_drop);
+        auto flight = Engine::DOMove(transform, TargetMission::TargetPosition(icon), Engine::Random::Range(0.5f, 1.f));
+        flight->SetEase(Engine::Ease::InOutQuad);
+        auto landed = flight->WaitForCompletion();
+        co_await landed;
+    }
     if (SessionAssistant* session = SessionAssistant::main) session->targetSugarDropsCount += 1;
     gameObject->world->Destroy(gameObject);
 }

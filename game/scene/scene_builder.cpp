@@ -10,8 +10,10 @@
 #include "game/pieces/piece_kinds.h"
 #include "game/profile/project_parameters.h"
 #include "game/scene/board_templates.h"
+#include "game/scene/booster_templates.h"
 #include "game/scene/effect_templates.h"
 #include "game/scene/element_templates.h"
+#include "game/scene/hud_scene.h"
 #include "game/scene/session_scene.h"
 #include "game/scene/skeleton_table.h"
 #include "game/session/session_assistant.h"
@@ -64,7 +66,9 @@ MainScene BuildMainScene(Engine::World& world) {
               [session](const std::string& text, std::string* error) { return session->LoadCombinations(text, error); });
     LoadTable(scene, "config/mixes.json", true,
               [session](const std::string& text, std::string* error) { return session->LoadMixes(text, error); });
+    RegisterBoosterTemplates(*scene.content, scene.parameters->slot_offset, scene.errors);
     RegisterInterfaceBehaviours();
+    AddHud(world, *scene.content);
     UIAssistant* ui = scene.ui;
     LoadTable(scene, "ui/pages.json", true,
               [ui](const std::string& text, std::string* error) { return PageTable::Load(*ui, text, error); });

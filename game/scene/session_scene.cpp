@@ -15,7 +15,10 @@
 #include "game/profile/profile_assistant.h"
 #include "game/profile/project_parameters.h"
 #include "game/session/control_assistant.h"
+#include "game/session/duel_target_panel.h"
 #include "game/session/game_cursor.h"
+#include "game/session/teds_hand.h"
+#include "game/session/score_bar.h"
 #include "game/shell/page_table.h"
 #include "game/shell/ui_assistant.h"
 
@@ -45,6 +48,10 @@ ControlAssistant* AddBoardControl(Engine::World& world, GameCamera* camera) {
 }
 
 void RegisterInterfaceBehaviours() {
+    PageTable::RegisterBehaviour("ScoreBar", [](Engine::GameObject& go, const Engine::Json&, std::string*) {
+        go.AddComponent<ScoreBar>();
+        return true;
+    });
     PageTable::RegisterBehaviour("FieldArea", [](Engine::GameObject& go, const Engine::Json&, std::string*) {
         go.AddComponent<FieldArea>();
         return true;
@@ -61,6 +68,7 @@ void RegisterInterfaceBehaviours() {
         go.AddComponent<FieldBackground>()->rectRange = range;
         return true;
     });
+    PageTable::RegisterBehaviour("DuelTargetPanel", DuelTargetPanel::Build);
 }
 
 void RegisterSessionTemplates(Engine::ContentAssistant& content) {
@@ -76,6 +84,7 @@ void RegisterSessionTemplates(Engine::ContentAssistant& content) {
         go->SetActive(true);
         return go;
     });
+    TedsHand::RegisterTemplate(content);
 }
 
 }  // namespace Kestrel

@@ -17,7 +17,7 @@ UIAssistant* AddInterface(Engine::World& world);
 GameCamera* AddBoardCamera(Engine::World& world);
 // Board input, reading the board through `camera`.
 ControlAssistant* AddBoardControl(Engine::World& world, GameCamera* camera);
-// "FieldArea" and "FieldBackground", for elements of the page files.
+// "FieldArea", "FieldBackground" and "ScoreBar", for elements of the page files.
 void RegisterInterfaceBehaviours();
 // "GameCursor", the selection marker.
 void RegisterSessionTemplates(Engine::ContentAssistant& content);

@@ -1,14 +1,27 @@
 #include "game/session/level_driver.h"
 
+#include <vector>
+
 #include "engine/json_full.h"
 #include "engine/world.h"
+#include "game/board/bag.h"
+#include "game/board/biscuit.h"
+#include "game/board/block.h"
+#include "game/board/candle.h"
+#include "game/board/chocolate.h"
 #include "game/board/field_assistant.h"
+#include "game/board/glass.h"
 #include "game/board/jam.h"
+#include "game/board/key_box.h"
 #include "game/board/level_profile.h"
 #include "game/board/slot.h"
+#include "game/board/thorn.h"
 #include "game/board/utils.h"
+#include "game/board/weed.h"
 #include "game/pieces/chip.h"
+#include "game/pieces/stone_chip.h"
 #include "game/scene/scene_builder.h"
+#include "game/session/duel_target_panel.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
@@ -19,10 +32,23 @@ constexpr int kStillFrames = 30;  // half a second: longer than the matching pas
 
 std::string Seconds(float s) { return std::to_string(static_cast<int>(s)) + " s"; }
 
-// "Chocolate_3x5" -> "Chocolate": objects on cells are named after their template and cell.
-std::string KindOf(const std::string& objectName) {
-    const size_t cut = objectName.rfind('_');
-    return cut == std::string::npos ? objectName : objectName.substr(0, cut);
+// The kind of a blocker or layer by its type: object names do not tell ("New_Weed" for one
+// that grew, "Thorn_2x3" for a thorn that has since jumped elsewhere).
+std::string BlockKind(const IBlock* b) {
+    if (dynamic_cast<const Block*>(b)) return "Block";
+    if (dynamic_cast<const Bag*>(b)) return "Bag";
+    if (dynamic_cast<const Chocolate*>(b)) return "Chocolate";
+    if (dynamic_cast<const Candle*>(b)) return "Candle";
+    if (dynamic_cast<const KeyBox*>(b)) return "KeyBox";
+    if (dynamic_cast<const Thorn*>(b)) return "Thorn";
+    if (dynamic_cast<const Weed*>(b)) return "Weed";
+    return b->gameObject->name;
+}
+
+std::string LayerKind(const IBiscuit* layer) {
+    if (dynamic_cast<const Glass*>(layer)) return "Glass";
+    if (dynamic_cast<const Biscuit*>(layer)) return "Biscuit";
+    return layer->gameObject->name;
 }
 }  // namespace
 
@@ -34,6 +60,11 @@ void LevelDriver::Step() {
 bool LevelDriver::Still() const {
     const SessionAssistant* s = scene_.session;
     return s->CanIWait() && !s->swaping && !s->IsShuffling() && CPanel::uiAnimation == 0;
+}
+
+bool LevelDriver::Over() const {
+    const SessionAssistant* s = scene_.session;
+    return s->targetRoutineIsOver || s->limitationRoutineIsOver || s->result != SessionAssistant::Result::None;
 }
 
 bool LevelDriver::OutOfLimit() const {
@@ -127,6 +158,19 @@ LevelDriver::SwapOutcome LevelDriver::PlayerSwap(Utils::int2 a, Utils::int2 b, s
     return s->swapEvent > kept ? SwapOutcome::Kept : SwapOutcome::Returned;
 }
 
+bool LevelDriver::WaitForInput(std::string* error) {
+    const SessionAssistant* s = scene_.session;
+    const auto limit = static_cast<uint64_t>(kMaxWaitSeconds / kStep);
+    for (uint64_t f = 0; !s->iteraction && !Over() && s->isPlaying; ++f) {
+        if (f >= limit) {
+            if (error) *error = "the player's input stayed blocked for " + Seconds(kMaxWaitSeconds);
+            return false;
+        }
+        Step();
+    }
+    return true;
+}
+
 int LevelDriver::Autoplay(int moves, std::string* stopped) {
     SessionAssistant* s = scene_.session;
     auto stop = [stopped](std::string why) {
@@ -144,9 +188,22 @@ int LevelDriver::Autoplay(int moves, std::string* stopped) {
             stop("the level is no longer in play");
             break;
         }
+        if (Over()) {
+            stop(s->targetRoutineIsOver && s->CheckReachedTheTarget() ? "the level's goals are reached"
+                                                                        : "the level is over");
+            break;
+        }
         if (OutOfLimit()) {
             stop("the level's limit is used up");
             break;
+        }
+        if (!s->iteraction) {
+            // The duel opponent's turn, or a thorn in the air: the player's turn comes back.
+            if (!WaitForInput(&error)) {
+                stop(error);
+                break;
+            }
+            continue;
         }
         if (s->FindHints().empty()) {
             // The shuffle timer rearranges a board without moves once it has been still a while.
@@ -174,6 +231,55 @@ int LevelDriver::Autoplay(int moves, std::string* stopped) {
     return played;
 }
 
+int LevelDriver::PlayToEnd(std::string* error) {
+    SessionAssistant* s = scene_.session;
+    constexpr float kMaxLevelSeconds = 6 * kMaxWaitSeconds;
+    const auto limit = static_cast<uint64_t>(kMaxLevelSeconds / kStep);
+    constexpr int kMaxRefusals = 100;
+    int played = 0;
+    int still = 0;
+    int refused = 0;
+    uint64_t nextHintCheck = 0;
+    for (uint64_t f = 0;; ++f) {
+        if (s->result != SessionAssistant::Result::None && CPanel::uiAnimation == 0) return played;
+        if (f >= limit) {
+            if (error)
+                *error = "the level did not end within " + Seconds(kMaxLevelSeconds) + " (page \"" +
+                         (scene_.ui ? scene_.ui->CurrentPage : std::string()) + "\", " + std::to_string(played) +
+                         " moves played)";
+            return -1;
+        }
+        // The bot takes no extra moves: it closes the offer once the page is up.
+        if (s->wait && CPanel::uiAnimation == 0) s->Continue();
+        still = Still() ? still + 1 : 0;
+        const bool onBoard = !scene_.ui || scene_.ui->CurrentPage == "Field";
+        const bool canMove = still >= kStillFrames && onBoard && s->iteraction && !s->isBurstTime && !OutOfLimit() && !Over();
+        // A board without moves is reshuffled by the session a moment later; look again then.
+        if (canMove && f >= nextHintCheck) {
+            if (!s->FindHints().empty()) {
+                if (!s->ShowHint(true) || !s->swaping) {
+                    // Something else holds the board this frame (the duel opponent taking its
+                    // turn); a session that keeps refusing is stuck.
+                    if (++refused > kMaxRefusals) {
+                        if (error) *error = "the session refused the move " + std::to_string(refused) + " times";
+                        return -1;
+                    }
+                    still = 0;
+                    Step();
+                    continue;
+                }
+                refused = 0;
+                ++played;
+                if (!RunWhileSwapping(error)) return -1;
+                still = 0;
+                continue;
+            }
+            nextHintCheck = f + kStillFrames;
+        }
+        Step();
+    }
+}
+
 std::string LevelDriver::Dump() const {
     using Engine::Json;
     const SessionAssistant* s = scene_.session;
@@ -186,6 +292,48 @@ std::string LevelDriver::Dump() const {
     out["eventCount"] = s->eventCount;
     out["matchCount"] = s->matchCount;
     out["isPlaying"] = s->isPlaying;
+    out["timeLeft"] = s->timeLeft;
+    out["remainMoves"] = s->remainMoves;
+    out["stars"] = s->stars;
+    out["result"] = s->result == SessionAssistant::Result::Win    ? Json("win")
+                    : s->result == SessionAssistant::Result::Lose ? Json("lose")
+                                                                  : Json(nullptr);
+    Json goals = Json::object();
+    goals["countOfEachTargetCount"] = Json(std::vector<int32_t>(s->countOfEachTargetCount.begin(), s->countOfEachTargetCount.end()));
+    goals["blockCountTotal"] = s->blockCountTotal;
+    goals["chocolateCountTotal"] = s->chocolateCountTotal;
+    goals["biscuitCountTotal"] = s->biscuitCountTotal;
+    goals["glassCountTotal"] = s->glassCountTotal;
+    goals["cakeCountTotal"] = s->cakeCountTotal;
+    goals["bagCountTotal"] = s->bagCountTotal;
+    goals["weedCountTotal"] = s->weedCountTotal;
+    goals["lollipopCountTotal"] = s->lollipopCountTotal;
+    goals["jamCountRemain"] = s->jamCountRemain;
+    goals["stoneCountRemain"] = s->stoneCountRemain;
+    goals["bossCountRemain"] = s->bossCountRemain;
+    goals["bunnyCountRemain"] = s->bunnyCountRemain;
+    goals["targetSugarDropsCount"] = s->targetSugarDropsCount;
+    goals["creatingSugarDropsCount"] = s->creatingSugarDropsCount;
+    out["goals"] = std::move(goals);
+    Json reached = Json::object();
+    for (const auto& [goal, done] : s->reachedTheTargets) reached[Utils::EnumCommon::ToString(goal)] = done;
+    out["reachedTheTargets"] = std::move(reached);
+    // Turn state of the hazards and of a duel.
+    Json hazards = Json::object();
+    hazards["weeds"] = Weed::all.size();
+    hazards["weedSeed"] = Weed::seed;
+    hazards["glass"] = Glass::all.size();
+    hazards["glassSeed"] = Glass::seed;
+    hazards["thorns"] = Thorn::all.size();
+    hazards["thornTurns"] = Thorn::lastSwapEvent;
+    out["hazards"] = std::move(hazards);
+    if (level && HasFlag(level->target, FieldTarget::Duel)) {
+        Json duel = Json::object();
+        duel["jamAcount"] = DuelTargetPanel::jamAcount;
+        duel["jamBcount"] = DuelTargetPanel::jamBcount;
+        duel["playerTurn"] = DuelTargetPanel::playerTurn;
+        out["duel"] = std::move(duel);
+    }
     out["width"] = level ? level->width : 0;
     out["height"] = level ? level->height : 0;
     Json cells = Json::array();
@@ -201,10 +349,12 @@ std::string LevelDriver::Dump() const {
             c["chip"] = chip ? Json(chip->chipType) : Json(nullptr);
             c["color"] = chip && (chip->IsColored() || chip->IsUniversalColor()) ? chip->id : -1;
             const IBlock* block = cell->block.get();
-            c["block"] = block ? Json(KindOf(block->gameObject->name)) : Json(nullptr);
+            c["block"] = block ? Json(BlockKind(block)) : Json(nullptr);
             c["blockLevel"] = block ? block->level : 0;
+            if (const auto* candle = dynamic_cast<const Candle*>(block)) c["lit"] = candle->onCandle;
+            if (const auto* stone = chip ? chip->GetComponent<StoneChip>() : nullptr) c["stoneLevel"] = stone->level;
             const IBiscuit* layer = cell->biscuit.get();
-            c["layer"] = layer ? Json(KindOf(layer->gameObject->name)) : Json(nullptr);
+            c["layer"] = layer ? Json(LayerKind(layer)) : Json(nullptr);
             c["layerLevel"] = layer ? layer->level : 0;
             const std::string jam = Jam::GetType(cell);
             c["jam"] = jam.empty() ? Json(nullptr) : Json(jam);

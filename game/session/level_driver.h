@@ -1,8 +1,8 @@
 #pragma once
 // Plays a level without a player, at the fixed headless step: starts it as a player would, waits
-// for a still board, makes swaps the way the board input does, picks moves as the hint test does,
-// and describes the board. The inspection command, level tools and benchmarks drive levels
-// through it.
+// for a still board (and, in a duel, for the opponent's turn to end), makes swaps the way the
+// board input does, picks moves as the hint test does, and describes the board. The inspection
+// command, level tools and benchmarks drive levels through it.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,8 +38,12 @@ public:
     // Plays up to `moves` moves, each the best-rated possible move, and returns how many it
     // played; `stopped` says why it stopped early ("" when it played them all).
     int Autoplay(int moves, std::string* stopped);
+    // Plays best-rated moves until the level has its result (the win sequence included) and its
+    // result page is up, declining every offer of extra moves. Returns the moves played, or -1
+    // with the reason in `error` when the level does not come to an end.
+    int PlayToEnd(std::string* error);
 
-    // The level's counters and every cell, as one JSON object.
+    // The level's counters, its goals and result, and every cell, as one JSON object.
     std::string Dump() const;
     double simulatedSeconds() const { return static_cast<double>(frames_) * kStep; }
     void Step();
@@ -51,7 +55,13 @@ private:
 
     bool Still() const;
     bool OutOfLimit() const;
+    // The level is over: its goals are reached or its limit is out, and the session has moved on
+    // to the result.
+    bool Over() const;
     bool RunWhileSwapping(std::string* error);
+    // Runs while the player's input is blocked (the duel opponent's turn, a thorn's jump), until
+    // it is back or the level is over; false with the reason when it stays blocked.
+    bool WaitForInput(std::string* error);
 };
 
 }  // namespace Kestrel

@@ -21,6 +21,7 @@
 #include "game/shell/audio_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
+#include "game/shop/item_counter.h"
 
 namespace Kestrel {
 namespace {
@@ -228,6 +229,7 @@ void SessionAssistant::Reset() {
     s->reachedTheTargets.clear();
     s->outOfLimit = s->targetRoutineIsOver = s->limitationRoutineIsOver = false;
     s->isBurstTime = s->wait = s->isReduceLife = false;
+    s->result = Result::None;
     s->iteraction = true;
     // A swap stopped half-way with the previous level's routines must not block this level's.
     s->swaping = false;
@@ -239,22 +241,22 @@ void SessionAssistant::StartSession(FieldTarget sessionType, Limitation limitati
     sessionType_ = sessionType;
     limitationType_ = limitationType;
     isPlaying = true;
-    const SessionHooks& r = hooks;
     if (limitationType == Limitation::Time) {
-        if (r.timeLimitation) StartCoroutine(r.timeLimitation());
-        if (r.bombShower) StartCoroutine(r.bombShower());
-    } else if (r.movesLimitation) {
-        StartCoroutine(r.movesLimitation());
+        StartCoroutine(TimeLimitation());
+        StartCoroutine(CreateBombs());
+    } else {
+        StartCoroutine(MovesLimitation());
     }
-    if (r.targetSessions) StartCoroutine(r.targetSessions(sessionType));
+    StartCoroutine(TargetSessions(sessionType));
     StartCoroutine(AntifreezeRoutine());
     StartCoroutine(BaseSession());
     StartCoroutine(RandomAnimation());
     StartCoroutine(ShowingHintRoutine());
     StartCoroutine(ShuffleRoutine());
     StartCoroutine(FindingSolutionsRoutine());
-    for (const auto& hazard : r.hazards)
-        if (hazard) StartCoroutine(hazard());
+    StartCoroutine(IllnessRoutine());
+    StartCoroutine(ThornRoutine());
+    StartCoroutine(GlassRoutine());
     if (GameCamera* camera = GameCamera::main) camera->ShowField();
 }
 
@@ -263,7 +265,18 @@ void SessionAssistant::ShowSettingPopup() {
 }
 
 void SessionAssistant::ReduceMovesByUser(int32_t decount) {
-    if (!isReduceLife) isReduceLife = true;
+    if (!isReduceLife) {
+        isReduceLife = true;
+        // The level's life: taken at the first swap attempt (unless unlimited lives run) and
+        // written at once, so that closing the game mid-level does not bring it back.
+        ProfileAssistant* profiles = ProfileAssistant::main;
+        UserProfile* profile = profiles ? profiles->local_profile.get() : nullptr;
+        if (profile && profile->Count("limitlife") == 0) {
+            (*profile)["life"] -= 1;
+            profiles->SaveUserInventory();
+            ItemCounter::RefreshAll();
+        }
+    }
     movesCount -= decount;
 }
 
@@ -293,8 +306,7 @@ Engine::Routine SessionAssistant::FindingSolutionsRoutine() {
 
 Engine::Routine SessionAssistant::BaseSession() {
     while (!limitationRoutineIsOver && !targetRoutineIsOver) co_await Engine::NextFrame{};
-    const bool reached = hooks.checkReachedTheTarget && hooks.checkReachedTheTarget();
-    if (reached || limitationType_ == Limitation::Time)
+    if (CheckReachedTheTarget() || limitationType_ == Limitation::Time)
         co_await WinPath();
     else
         co_await LosePath();
@@ -311,7 +323,7 @@ Engine::Routine SessionAssistant::WinPath() {
     co_await Utils::Utils::WaitFor(InterfaceSettled, GetDelayTime(2));
 
     ShowPage("Field");
-    if (hooks.burnLastMovesToPowerups) co_await hooks.burnLastMovesToPowerups();
+    co_await BurnLastMovesToPowerups();
 
     auto still = [this] { return CanIWait(); };
     co_await Utils::Utils::WaitFor(still, GetDelayTime(0.5f));
@@ -321,8 +333,7 @@ Engine::Routine SessionAssistant::WinPath() {
         co_await hiding;
     }
     if (FieldAssistant* field = FieldAssistant::main) field->RemoveField();
-    const auto& youWin = limitationType_ == Limitation::Time ? hooks.youWinTime : hooks.youWinMoves;
-    if (youWin) StartCoroutine(youWin());
+    StartCoroutine(limitationType_ == Limitation::Time ? YouWinTime() : YouWinMoves());
 }
 
 Engine::Routine SessionAssistant::LosePath() {
@@ -332,7 +343,7 @@ Engine::Routine SessionAssistant::LosePath() {
         co_await hiding;
     }
     if (FieldAssistant* field = FieldAssistant::main) field->RemoveField();
-    if (hooks.showLosePopup) StartCoroutine(hooks.showLosePopup());
+    ShowLosePopup();
 }
 
 Engine::Routine SessionAssistant::AntifreezeRoutine() {

@@ -3,8 +3,10 @@
 // interface (whether the level is in play, event and movement counters, score, goal counters,
 // the colour mask); its configuration tables say which matches make which special piece, which
 // template each piece name uses and which pairs of special pieces mix. The level runs as a set of
-// routines started together by StartSession: the matching pass, the hint and shuffle timers, the
-// freeze watchdog, the idle animation and the arbiter that ends the level.
+// routines started together by StartSession: the goal routine, the limit routine (moves or
+// seconds), the matching pass, the hint and shuffle timers, the freeze watchdog, the idle
+// animation, the per-turn hazards and the arbiter that ends the level with the win sequence or
+// the loss.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -159,8 +161,18 @@ public:
     // Level colour index -> board colour id.
     std::array<int32_t, 6> colorMask{0, 1, 2, 3, 4, 5};
 
-    // Goal counters.
+    // Goal counters. The goal routine sets those of the level's goals when play starts and
+    // re-counts the board's ones a few times a second; the pieces step the others as they go.
     std::array<int32_t, 6> countOfEachTargetCount{};  // by board colour id
+    int32_t blockCountTotal = 0;      // cells holding a Block
+    int32_t chocolateCountTotal = 0;  // cells holding a Chocolate
+    int32_t biscuitCountTotal = 0;    // cells with a jelly or glass layer
+    int32_t glassCountTotal = 0;      // cells with a glass layer
+    int32_t cakeCountTotal = 0;       // candles not yet lit
+    int32_t bagCountTotal = 0;        // cells holding a Bag
+    int32_t weedCountTotal = 0;       // weeds on the board
+    int32_t lollipopCountTotal = 0;   // lollipops still to deliver (key boxes to open)
+    int32_t jamCountRemain = 0;       // cells still to cover with the player's jam
     int32_t stoneCountRemain = 0;
     int32_t bossCountRemain = 0;
     int32_t bunnyCountRemain = 0;
@@ -168,25 +180,51 @@ public:
     int32_t creatingSugarDropsCount = 0;  // sugar drops still to be generated
     int32_t creatingSugarTask = 0;
 
+    // How the level ended, once its result page is up: set by the win and loss routines,
+    // cleared by Reset.
+    enum class Result : int32_t { None = 0, Win = 1, Lose = 2 };
+    Result result = Result::None;
+
     // ---- what other parts of the game add to a level ----------------------------------------------
-    // The goal and limit routines, the per-turn hazards and the win and loss sequences plug in
-    // here. StartSession starts the routines that are set; the goal and limit routines raise
-    // targetRoutineIsOver / limitationRoutineIsOver when they finish, and the arbiter then runs
-    // the sequences that are set. Unset entries are skipped.
+    // The tutorial says here whether one is running (hints wait for it, the pause page stays off).
     struct SessionHooks {
-        std::function<Engine::Routine(FieldTarget)> targetSessions;
-        std::function<Engine::Routine()> timeLimitation;
-        std::function<Engine::Routine()> bombShower;
-        std::function<Engine::Routine()> movesLimitation;
-        std::vector<std::function<Engine::Routine()>> hazards;
-        std::function<bool()> checkReachedTheTarget;
         std::function<bool()> tutorialRunning;
-        std::function<Engine::Routine()> burnLastMovesToPowerups;
-        std::function<Engine::Routine()> youWinMoves;
-        std::function<Engine::Routine()> youWinTime;
-        std::function<Engine::Routine()> showLosePopup;
     };
     SessionHooks hooks;
+
+    // ---- goals, limits and the result ------------------------------------------------------------
+    // The goal routine: counts the goals of `sessionType` once, then re-evaluates them every
+    // 0.33 s until they are all reached or the limit is out (targetRoutineIsOver).
+    Engine::Routine TargetSessions(FieldTarget sessionType);
+    // The goal routine's first step: every goal counter set for a level with the goals
+    // `sessionType` (those of other goals are cleared).
+    void InitTargetCounts(FieldTarget sessionType);
+    // Re-counts every goal of `sessionType` and stores in reachedTheTargets whether it is reached.
+    void SetTargetReached(FieldTarget sessionType);
+    // False while no goal has been evaluated; else whether every evaluated goal is reached. A level
+    // without goals therefore never reaches them.
+    bool CheckReachedTheTarget() const;
+    // The limit routines: they end (limitationRoutineIsOver) when the moves or the seconds are out
+    // and the board has settled; the moves routine offers extra moves first ("NoMoreMoves").
+    Engine::Routine MovesLimitation();
+    Engine::Routine TimeLimitation();
+    // Timed levels: a bomb shower each time the credited score values reach bombs_max.
+    Engine::Routine CreateBombs();
+    // The win sequence's first part: the moves (or every 3 s) left become line bombs, all set off.
+    Engine::Routine BurnLastMovesToPowerups();
+    // Sets off every bomb on the board, again and again, until none is left.
+    Engine::Routine CollapseAllPowerups();
+    // The chips of every bomb on the board.
+    std::vector<Chip*> FindPowerups() const;
+    // The results: the profile's record of the level, then the result page.
+    Engine::Routine YouWinMoves();
+    Engine::Routine YouWinTime();
+    void ShowLosePopup();
+    // Out-of-limit offers: 15 more seconds for one "time" item; Continue closes the offer.
+    void AddExtraTime();
+    void Continue();
+    // Leaves the result page for the same level again.
+    void RestartLevel();
 
     // ---- operations -----------------------------------------------------------------------------
     // Prepares the main session for a new level.
@@ -238,6 +276,16 @@ public:
     Engine::Routine ShuffleRoutine();
     // A shuffle is running (the session is not in play meanwhile).
     bool IsShuffling() const { return shuffling_; }
+    // The per-turn hazards: once the board is still after a kept swap, weeds and glass grow
+    // (unless one was removed in that turn) and every third turn the thorns jump. Each ends when
+    // its kind is gone from the board.
+    Engine::Routine IllnessRoutine();
+    Engine::Routine ThornRoutine();
+    Engine::Routine GlassRoutine();
+    // The duel opponent: after each kept swap of the player and once the board is still, it
+    // plays its own swap; when the goal routine is over it covers the board with the player's jam.
+    // The goal routine starts it on duel levels.
+    Engine::Routine DuelModeAI();
 
     void Awake() override;
     void OnDestroy() override;

@@ -105,7 +105,7 @@ Engine::Routine SessionAssistant::ShowingHintRoutine() {
     co_await Engine::WaitForSeconds(GetDelayTime(1));
     auto tutorial = [this] { return hooks.tutorialRunning && hooks.tutorialRunning(); };
     while (tutorial()) co_await Engine::NextFrame{};
-    auto reached = [this] { return hooks.checkReachedTheTarget && hooks.checkReachedTheTarget(); };
+    auto reached = [this] { return CheckReachedTheTarget(); };
     if (reached()) co_return;
     auto still = [this] { return CanIWait(); };
     while (true) {
@@ -173,7 +173,7 @@ Engine::Routine SessionAssistant::Shuffle(bool f, bool showpage) {
         if (rounds > 100) {
             // No playable arrangement: the level is lost.
             shuffling_ = false;
-            if (hooks.showLosePopup) StartCoroutine(hooks.showLosePopup());
+            ShowLosePopup();
             co_return;
         }
         if (solutions.empty()) {

@@ -11,6 +11,7 @@
 #include "game/pieces/chip.h"
 #include "game/pieces/simple_chip.h"
 #include "game/session/board_model.h"
+#include "game/session/duel_target_panel.h"
 #include "game/session/session_assistant.h"
 
 namespace Kestrel {
@@ -238,11 +239,27 @@ void SessionAssistant::MatchSolutions(std::vector<Solution>& solutions) {
     for (const Solution* solution : taken) chips.emplace_back(solution->chips.begin(), solution->chips.end());
 
     const bool jamGoal = level && HasFlag(level->target, FieldTarget::Jam);
+    const bool duel = level && HasFlag(level->target, FieldTarget::Duel);
     for (size_t t = 0; t < taken.size(); ++t) {
         eventCount += 1;
+        bool onA = false, onB = false;
+        for (const auto& c : chips[t]) {
+            const std::string jam = c ? Jam::GetType(c->slot.get()) : std::string();
+            onA = onA || jam == "Jam A";
+            onB = onB || jam == "Jam B";
+        }
         std::string jamType;
-        for (const auto& c : chips[t])
-            if (jamGoal && c && Jam::GetType(c->slot.get()) == "Jam A") jamType = "Jam A";
+        if (jamGoal && onA) jamType = "Jam A";
+        // In a duel the opponent's matches spread its jam where they touch it; the player's
+        // spread the player's jam where they touch that, else the opponent's.
+        if (duel && DuelTargetPanel::playerTurn) {
+            if (onA)
+                jamType = "Jam A";
+            else if (onB)
+                jamType = "Jam B";
+        } else if (duel && onB) {
+            jamType = "Jam B";
+        }
         // The board changed under the pass; the next one looks again.
         for (const auto& c : chips[t])
             if (!c || !c->IsMatcheble()) return;

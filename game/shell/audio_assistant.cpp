@@ -55,7 +55,8 @@ void AudioAssistant::PlayShot(std::string_view name) {
     if (!isSfxOn) return;
     auto it = std::find_if(sounds.begin(), sounds.end(), [&](const Sound& s) { return s.name == name; });
     if (it == sounds.end()) {
-        if (std::find(reportedUnknown_.begin(), reportedUnknown_.end(), name) == reportedUnknown_.end()) {
+        // Without a sound device no name is known; only a name the device lacks is worth a word.
+        if (!sounds.empty() && std::find(reportedUnknown_.begin(), reportedUnknown_.end(), name) == reportedUnknown_.end()) {
             reportedUnknown_.emplace_back(name);
             Log::Warning("no sound named '" + std::string(name) + "'");
         }

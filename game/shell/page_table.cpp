@@ -12,6 +12,7 @@
 #include "engine/world.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
+#include "game/shell/ui_elements.h"
 
 namespace Kestrel {
 namespace {
@@ -130,6 +131,8 @@ Engine::GameObject* BuildElement(const Json& element, Engine::Transform* parent,
     // Built switched off: components wake when the page system first shows the element.
     go->SetActive(false);
     ReadRect(element, *static_cast<Engine::RectTransform*>(go->transform), at);
+    std::string why;
+    if (!UIElements::AddWidgets(*go, element, &why)) Fail(at, why);
     if (panel) {
         std::vector<Engine::AnimationClipData> clips;
         const std::string show = ReadClip(element, "show", false, clips, at);
@@ -140,15 +143,17 @@ Engine::GameObject* BuildElement(const Json& element, Engine::Transform* parent,
         p->show = show;
         p->hide = hide;
     }
-    AddBehaviours(element, *go, at);
     if (element.contains("children")) {
         const Json& children = element["children"];
         if (!children.is_array()) Fail(at, "\"children\" must be a list");
         for (size_t i = 0; i < children.size(); ++i) {
             Engine::GameObject* child = BuildElement(children[i], go->transform, false, names, at + ".children[" + std::to_string(i) + "]");
-            child->SetActive(true);  // shown with its panel
+            child->SetActive(UIElements::StartsActive(children[i]));  // shown with its panel
         }
     }
+    if (!UIElements::LinkChildren(*go, element, &why)) Fail(at, why);
+    // After the children: behaviours find the parts they drive among them.
+    AddBehaviours(element, *go, at);
     return go;
 }
 
@@ -196,6 +201,16 @@ bool PageTable::Load(UIAssistant& ui, std::string_view jsonText, std::string* er
         const Json& panels = doc["panels"];
         for (size_t i = 0; i < panels.size(); ++i)
             BuildElement(panels[i], holder->transform, true, names, "panels[" + std::to_string(i) + "]");
+        // Overlays are not panels: always shown, over every page (the fly-in layer).
+        if (doc.contains("overlays")) {
+            const Json& overlays = doc["overlays"];
+            if (!overlays.is_array()) Fail("overlays", "expected a list of elements");
+            for (size_t i = 0; i < overlays.size(); ++i) {
+                const std::string at = "overlays[" + std::to_string(i) + "]";
+                Engine::GameObject* overlay = BuildElement(overlays[i], holder->transform, false, names, at);
+                overlay->SetActive(UIElements::StartsActive(overlays[i]));
+            }
+        }
         std::vector<UIAssistant::Page> pages;
         std::set<std::string> pageNames;
         const Json& list = doc["pages"];

@@ -13,7 +13,10 @@
 //               "setTimeScale": true, "timeScale": 1}]}
 //
 // An element without "rect" fills its parent. A clip given as a bare name uses the default
-// length and effect.
+// length and effect. Elements carry widgets ("image", "text", "button", ... see ui_elements.h);
+// behaviours are added after the element's children, so they can find the parts they drive by
+// name. "overlays", next to "panels", lists elements that are no panel and are always shown over
+// every page.
 #include <functional>
 #include <string>
 #include <string_view>

@@ -62,6 +62,7 @@ ArtCatalog::ArtCatalog() {
     RegisterBoardArt(*this);
     RegisterEffectArt(*this);
     RegisterInterfaceArt(*this);
+    RegisterHudArt(*this);
 }
 
 const ArtCatalog& ArtCatalog::Get() {

@@ -57,6 +57,7 @@ void RegisterPieceArt(ArtCatalog& catalog);
 void RegisterBoardArt(ArtCatalog& catalog);
 void RegisterEffectArt(ArtCatalog& catalog);
 void RegisterInterfaceArt(ArtCatalog& catalog);
+void RegisterHudArt(ArtCatalog& catalog);
 
 // The six chip colours as drawn (straight RGB, 0..1), by colour id.
 Engine::Color ChipArtColor(int colorId);

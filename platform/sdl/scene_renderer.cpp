@@ -45,10 +45,8 @@ void SceneRenderer::Draw() {
     view_.w = float(std::max(w, 1));
     view_.h = float(std::max(h, 1));
     Camera* cam = Camera::main();
-    Color bg = cam ? cam->backgroundColor : Color{0.1f, 0.1f, 0.15f, 1};
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
-    SDL_RenderClear(renderer_);
+    background_ = cam ? cam->backgroundColor : Color{0.1f, 0.1f, 0.15f, 1};
+    clearPending_ = true;
     view_.valid = cam && cam->orthographicSize > 0;
     if (view_.valid) {
         Vector3 p = cam->transform->position();
@@ -69,9 +67,12 @@ void SceneRenderer::Draw() {
         if (a.order != b.order) return a.order < b.order;
         return a.seq < b.seq;
     });
+    CollectCanvases();
+    DrawInterface(true);
     DrawWorld(false);
-    DrawInterface();
+    DrawInterface(false);
     DrawWorld(true);
+    ClearIfPending(false);
     text_.EndFrame();
     art_.EndFrame();
 }
@@ -94,6 +95,18 @@ void SceneRenderer::DrawWorld(bool overInterface) {
 }
 
 // ---- copies ------------------------------------------------------------------------------------
+// The frame is cleared just before the first thing is drawn, unless that thing is an opaque
+// picture over the whole frame (the backdrop behind the board): clearing it first would only
+// cost a second pass over every pixel.
+void SceneRenderer::ClearIfPending(bool coveredByOpaqueCopy) {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    if (coveredByOpaqueCopy) return;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, Byte(background_.r), Byte(background_.g), Byte(background_.b), 255);
+    SDL_RenderClear(renderer_);
+}
+
 void SceneRenderer::CopyRect(const TextureRegion& r, int sx, int sy, int sw, int sh, float dx, float dy, float dw,
                              float dh, Color tint, bool additive) {
     CopyRectMode(r, sx, sy, sw, sh, dx, dy, dw, dh, tint, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
@@ -111,6 +124,7 @@ void SceneRenderer::CopyRectMode(const TextureRegion& r, int sx, int sy, int sw,
     int x1 = int(std::lround(dx + dw)), y1 = int(std::lround(dy + dh));
     if (x1 <= x0 || y1 <= y0) return;
     SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+    ClearIfPending(blend == SDL_BLENDMODE_NONE && tint.a >= 1 && x0 <= 0 && y0 <= 0 && x1 >= int(view_.w) && y1 >= int(view_.h));
     SDL_RenderCopy(renderer_, r.texture, &src, &dst);
     ++stats_.draws;
 }
@@ -143,6 +157,7 @@ void SceneRenderer::Blit(const ArtInfo& art, Vector2 c, Vector2 ax, Vector2 ay, 
     SDL_SetTextureAlphaMod(r.texture, Byte(tint.a));
     SDL_Rect src{r.x, r.y, r.w, r.h};
     SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
+    ClearIfPending(false);
     SDL_RenderCopyExF(renderer_, r.texture, &src, &dst, double(angle), nullptr, SDL_FLIP_NONE);
     ++stats_.draws;
 }
@@ -238,6 +253,7 @@ void SceneRenderer::DrawLine(LineRenderer* l) {
         } else {
             SDL_SetRenderDrawBlendMode(renderer_, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
         }
+        ClearIfPending(false);
         SDL_RenderGeometry(renderer_, tex, verts_.data(), int(verts_.size()), indices_.data(), int(indices_.size()));
         ++stats_.draws;
     };
@@ -268,7 +284,7 @@ void SceneRenderer::DrawTextMesh(TextMesh* t) {
 }
 
 // ---- interface ---------------------------------------------------------------------------------
-void SceneRenderer::DrawInterface() {
+void SceneRenderer::CollectCanvases() {
     canvases_.clear();
     for (Canvas* c : Canvas::All()) {
         Transform* parent = c->transform->parent();
@@ -276,22 +292,33 @@ void SceneRenderer::DrawInterface() {
         canvases_.push_back(c);
     }
     std::stable_sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    for (Canvas* c : canvases_) VisitInterface(c->transform, 1.f);
 }
 
-void SceneRenderer::VisitInterface(Transform* t, float alpha) {
+// A canvas with a sorting order below 0 (a root one, or one nested in a page) is drawn before the
+// board, as the picture behind it; the rest of the interface after the board.
+void SceneRenderer::DrawInterface(bool behindWorld) {
+    for (Canvas* c : canvases_) VisitInterface(c->transform, 1.f, behindWorld ? Pass::FindBehind : Pass::Front);
+}
+
+void SceneRenderer::VisitInterface(Transform* t, float alpha, Pass pass) {
     GameObject* go = t->gameObject;
     if (!go->activeInHierarchy()) return;
     if (auto* group = go->GetComponent<CanvasGroup>()) alpha *= std::clamp(group->alpha, 0.f, 1.f);
     if (alpha <= 0.002f) return;
-    for (const auto& comp : go->components()) {
-        if (!comp->enabled()) continue;
-        if (auto* img = dynamic_cast<Image*>(comp.get()))
-            DrawImage(img, alpha);
-        else if (auto* txt = dynamic_cast<Text*>(comp.get()))
-            DrawText(txt, alpha);
+    if (const Canvas* canvas = go->GetComponent<Canvas>(); canvas && canvas->enabled()) {
+        const bool behind = canvas->sortingOrder < 0;
+        if (pass == Pass::Front && behind) return;
+        if (pass == Pass::FindBehind && behind) pass = Pass::Behind;
     }
-    for (Transform* child : t->children()) VisitInterface(child, alpha);
+    if (pass != Pass::FindBehind)
+        for (const auto& comp : go->components()) {
+            if (!comp->enabled()) continue;
+            if (auto* img = dynamic_cast<Image*>(comp.get()))
+                DrawImage(img, alpha);
+            else if (auto* txt = dynamic_cast<Text*>(comp.get()))
+                DrawText(txt, alpha);
+        }
+    for (Transform* child : t->children()) VisitInterface(child, alpha, pass);
 }
 
 void SceneRenderer::DrawImage(Image* img, float alpha) {
@@ -335,7 +362,9 @@ void SceneRenderer::DrawImage(Image* img, float alpha) {
     if (!reg) return;
     float fill = std::clamp(img->fillAmount, 0.f, 1.f);
     if (img->type != Image::Type::Filled || fill >= 1) {
-        CopyRect(reg, reg.x, reg.y, reg.w, reg.h, x, y, w, h, tint, art.additive);
+        // Opaque pictures (a full-screen backdrop) need no blending: a plain copy is much cheaper.
+        const int blend = art.additive ? SDL_BLENDMODE_ADD : (art.tile && tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        CopyRectMode(reg, reg.x, reg.y, reg.w, reg.h, x, y, w, h, tint, blend);
         return;
     }
     if (fill <= 0) return;
@@ -375,6 +404,7 @@ void SceneRenderer::DrawImage(Image* img, float alpha) {
             SDL_SetTextureBlendMode(reg.texture, art.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
             SDL_SetTextureColorMod(reg.texture, Byte(tint.r), Byte(tint.g), Byte(tint.b));
             SDL_SetTextureAlphaMod(reg.texture, Byte(tint.a));
+            ClearIfPending(false);
             SDL_RenderGeometry(renderer_, reg.texture, verts_.data(), int(verts_.size()), indices_.data(), int(indices_.size()));
             ++stats_.draws;
             break;

@@ -2,7 +2,8 @@
 // Draws what the scene holds: world renderers (sprites, skeleton stand-ins with their sampled
 // pose, lines, world text) through the main camera in sorting order, then the interface
 // (canvases by sorting order, elements depth first). World renderers on the "UI" layer — pieces
-// flying to the goal icons — are drawn over the interface.
+// flying to the goal icons — are drawn over the interface; canvases with a negative sorting
+// order (the picture behind the board) under the world.
 #include <vector>
 
 #include "engine/math.h"
@@ -55,8 +56,10 @@ private:
     void DrawSkeleton(Engine::MeshRenderer* m, Engine::SkeletonAnimation* skeleton);
     void DrawLine(Engine::LineRenderer* l);
     void DrawTextMesh(Engine::TextMesh* t);
-    void DrawInterface();
-    void VisitInterface(Engine::Transform* t, float alpha);
+    enum class Pass { Front, FindBehind, Behind };
+    void CollectCanvases();
+    void DrawInterface(bool behindWorld);
+    void VisitInterface(Engine::Transform* t, float alpha, Pass pass);
     void DrawImage(Engine::Image* image, float alpha);
     void DrawText(Engine::Text* text, float alpha);
 
@@ -70,7 +73,11 @@ private:
     void CopyRectMode(const TextureRegion& r, int sx, int sy, int sw, int sh, float dx, float dy, float dw, float dh,
                       Engine::Color tint, int blend);
 
+    void ClearIfPending(bool coveredByOpaqueCopy);
+
     SDL_Renderer* renderer_;
+    Engine::Color background_;
+    bool clearPending_ = false;
     ArtLibrary& art_;
     TextRenderer& text_;
     View view_;

@@ -24,8 +24,11 @@ constexpr const char* kLevel = R"({"number": 6, "width": 3, "height": 2, "color_
            {"x": 1, "y": 1, "chip": "SimpleChip", "color_id": 4, "generator": true},
            {"x": 2, "y": 1, "chip": "SimpleChip", "color_id": 1, "generator": true}]})";
 
+// Each test runs as a process of its own, in parallel with the others: the files carry the
+// test's name.
 std::string WriteFile(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path =
+        ::testing::TempDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
@@ -88,8 +91,11 @@ TEST(LevelReplay, AutoplayPlaysTheBestMovesAndReportsWhyItStops) {
     ASSERT_EQ(r.status, 0) << r.err;
     Engine::Json dump;
     ASSERT_TRUE(Engine::ParseJson(r.out, dump));
-    EXPECT_EQ(dump["swapEvent"], 5);
-    EXPECT_EQ(dump["movesCount"], 25);
+    // The fourth move passes the first star: the goal is reached and the level moves on to its
+    // win, so the fifth is not played (and the win may have begun to burn the moves left).
+    EXPECT_EQ(dump["swapEvent"], 4);
+    EXPECT_LE(dump["movesCount"].get<int>(), 26);
+    EXPECT_NE(r.err.find("after 4 of 5 moves: the level's goals are reached"), std::string::npos) << r.err;
     EXPECT_EQ(dump["cells"].size(), 81u);
 
     Options few = Level(WriteFile("runner_level.json", kLevel));

@@ -42,7 +42,8 @@ TEST(Options, LevelReplay) {
              {"--headless", "--level", "l", "--autoplay", "-1"},
              {"--headless", "--level", "l", "--autoplay", "many"},
              {"--headless", "--level", "l", "--level-number", "x"},
-             {"--level", "l"},
+             {"--level", "l", "--dump"},
+             {"--level", "l", "--swap", "0,0:0,1"},
              {"--headless", "--dump"},
              {"--headless", "--swap", "0,0:0,1"},
          }) {
@@ -50,4 +51,7 @@ TEST(Options, LevelReplay) {
         for (const auto& a : args) line += a + " ";
         EXPECT_NE(ParseOptions(args).error, "") << line;
     }
+    // In a window, or drawn for a screenshot, --level only picks the level to play.
+    EXPECT_EQ(ParseOptions({"--level", "l"}).error, "");
+    EXPECT_EQ(ParseOptions({"--level", "l", "--screenshot", "s.png", "--seconds", "3"}).error, "");
 }

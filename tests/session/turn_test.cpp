@@ -36,11 +36,6 @@ int RunSwap(BoardFixture& f) {
     return frames;
 }
 
-Engine::Routine Mark(bool* flag) {
-    *flag = true;
-    co_return;
-}
-
 // The pages shown from now on, in order.
 std::shared_ptr<std::vector<std::string>> RecordPages() {
     auto pages = std::make_shared<std::vector<std::string>>();
@@ -327,11 +322,10 @@ TEST(Arbiter, LimitOverWithoutGoalsLosesAndTimedLevelsWin) {
         BoardFixture f;
         ASSERT_TRUE(f.Play(kBoard));
         SessionAssistant& s = *f.scene.session;
-        bool lost = false;
-        s.hooks.showLosePopup = [&lost] { return Mark(&lost); };
         s.limitationRoutineIsOver = true;
         f.RunSeconds(1.5f);
-        EXPECT_TRUE(lost);
+        EXPECT_EQ(s.result, SessionAssistant::Result::Lose);
+        EXPECT_EQ(f.scene.ui->CurrentPage, "YouLose");
         EXPECT_FALSE(Slot::folder) << "board removed";
         EXPECT_FALSE(f.scene.camera->playing);
     }
@@ -342,14 +336,13 @@ TEST(Arbiter, LimitOverWithoutGoalsLosesAndTimedLevelsWin) {
         ASSERT_TRUE(f.Play(kBoard, level));
         SessionAssistant& s = *f.scene.session;
         auto pages = RecordPages();
-        bool won = false;
-        s.hooks.youWinTime = [&won] { return Mark(&won); };
+        s.timeLeft = 0;  // no seconds left to burn into bombs
         s.limitationRoutineIsOver = true;
         f.RunSeconds(0.1f);
         EXPECT_FALSE(s.iteraction);
         f.RunSeconds(6);
-        EXPECT_EQ(*pages, (std::vector<std::string>{"TargetIsReached", "Field"}));
-        EXPECT_TRUE(won);
+        EXPECT_EQ(*pages, (std::vector<std::string>{"TargetIsReached", "Field", "YouWin"}));
+        EXPECT_EQ(s.result, SessionAssistant::Result::Win);
         EXPECT_FALSE(Slot::folder);
     }
 }

@@ -208,6 +208,8 @@ bool BoardFixture::BuildProfile(std::shared_ptr<LevelProfile> profile) {
     session->iteraction = true;
     session->movesCount = LevelProfile::main->limit;
     session->timeLeft = static_cast<float>(LevelProfile::main->limit);
+    // The goal counters as play starts them (the goal routine itself does not run here).
+    session->InitTargetCounts(LevelProfile::main->target);
     return true;
 }
 

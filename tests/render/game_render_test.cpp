@@ -1,0 +1,301 @@
+// The real game scene drawn through a window with the software renderer (X server or SDL's
+// offscreen driver): a known board shows each chip's colour at its cell's centre, and a player
+// plays it with mouse events that go the whole way, from SDL's event queue through the board
+// input and the interface's buttons. PLUMTIDE_RENDER_SHOTS=folder keeps screenshots of the way.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/windowed_game.h"
+#include "engine/camera.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/world.h"
+#include "game/board/level_profile.h"
+#include "game/board/slot.h"
+#include "game/pieces/chip.h"
+#include "game/session/session_assistant.h"
+#include "game/shell/c_panel.h"
+#include "game/shell/ui_assistant.h"
+#include "game/shell/ui_elements.h"
+#include "platform/sdl/art_library.h"
+#include "platform/sdl/sdl_platform.h"
+#include "tests/support/board_fixture.h"
+
+using namespace Kestrel;
+using Kestrel::Testing::BoardFixture;
+
+namespace {
+constexpr int kW = 720, kH = 1280;
+
+// No three in a row anywhere; swapping (2,0) with (3,0) makes three reds at the bottom left.
+constexpr const char* kBoard = R"(
+    B P R O Y G B P R
+    Y G B P R O Y G B
+    R O Y G B P R O Y
+    B P R O Y G B P R
+    Y G B P R O Y G B
+    R O Y G B P R O Y
+    B P R O Y G B P R
+    Y G B P R O Y G B
+    R R G R B P R O Y)";
+
+struct Rgb8 {
+    int r, g, b;
+};
+int Distance(Rgb8 a, Engine::Color c) {
+    return std::max({std::abs(a.r - int(c.r * 255)), std::abs(a.g - int(c.g * 255)), std::abs(a.b - int(c.b * 255))});
+}
+
+class GameRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        Engine::Screen::width = kW;
+        Engine::Screen::height = kH;
+        Platform::PlatformOptions o;
+        o.width = kW;
+        o.height = kH;
+        o.software = true;
+        o.fitToDisplay = false;
+        o.vsync = false;
+        o.audio = false;
+        o.hidden = true;
+        std::string error, tried;
+        bool open = platform.Open(o, &error);
+        for (const char* driver : {"offscreen", "dummy"}) {
+            if (open) break;
+            tried += error + "; ";
+            setenv("SDL_VIDEODRIVER", driver, 1);
+            open = platform.Open(o, &error);
+        }
+        if (!open) GTEST_SKIP() << "neither an X server nor SDL's offscreen or dummy video driver works: " << tried << error;
+        fx = std::make_unique<BoardFixture>();
+        platform.Attach(fx->world);
+        ASSERT_TRUE(fx->Play(kBoard, PlayedLevel()));
+        ASSERT_FALSE(fx->scene.session->FindHints().empty()) << "the board must leave a move, or it is reshuffled";
+    }
+    virtual BoardFixture::Level PlayedLevel() const { return {}; }
+    void TearDown() override {
+        fx.reset();
+        platform.Close();
+    }
+
+    Engine::Vector2 ScreenOf(int x, int y) const {
+        Engine::Vector3 s = Engine::Camera::main()->WorldToScreenPoint(Slot::GetSlot(x, y)->transform->position());
+        return {s.x, s.y};
+    }
+    Rgb8 Pixel(Engine::Vector2 screen) {
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(platform.ReadPixels(px, w, h));
+        const int sx = std::clamp(int(std::lround(screen.x)), 0, w - 1), sy = std::clamp(h - 1 - int(std::lround(screen.y)), 0, h - 1);
+        const uint32_t p = px[size_t(sy) * size_t(w) + size_t(sx)];
+        return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
+    }
+    // A mouse event through SDL's queue, as the window system delivers it (window coordinates,
+    // top-left origin).
+    void Mouse(Uint32 type, Engine::Vector2 screen) {
+        SDL_Event e{};
+        e.type = type;
+        const int x = int(std::lround(screen.x)), y = kH - 1 - int(std::lround(screen.y));
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+        }
+        SDL_PushEvent(&e);
+    }
+    void Frames(int n) { fx->RunFrames(n); }
+    void Drag(Engine::Vector2 from, Engine::Vector2 to) {
+        Mouse(SDL_MOUSEMOTION, from);
+        Mouse(SDL_MOUSEBUTTONDOWN, from);
+        Frames(2);
+        for (int k = 1; k <= 6; ++k) {
+            Mouse(SDL_MOUSEMOTION, from + (to - from) * (float(k) / 6));
+            Frames(1);
+        }
+        Mouse(SDL_MOUSEBUTTONUP, to);
+        Frames(2);
+    }
+    void Click(const std::string& path) {
+        Engine::Transform* t = fx->scene.ui->transform->Find("Panels/" + path);
+        ASSERT_NE(t, nullptr) << path;
+        const Engine::Vector2 at = static_cast<Engine::RectTransform*>(t)->ScreenCenter();
+        Mouse(SDL_MOUSEMOTION, at);
+        Mouse(SDL_MOUSEBUTTONDOWN, at);
+        Frames(2);
+        Mouse(SDL_MOUSEBUTTONUP, at);
+        Frames(2);
+    }
+    void Shot(const char* name) {
+        if (const char* dir = std::getenv("PLUMTIDE_RENDER_SHOTS")) platform.Screenshot(std::string(dir) + "/" + name + ".png");
+    }
+    void SettleInterface() {
+        for (int f = 0; f < 600 && CPanel::uiAnimation != 0; ++f) Frames(1);
+        Frames(30);
+    }
+
+    Platform::SdlPlatform platform;
+    std::unique_ptr<BoardFixture> fx;
+};
+
+TEST_F(GameRenderTest, TheGamesBoardShowsEachChipColourAtItsCellCentre) {
+    SettleInterface();
+    Shot("board");
+    int checked = 0;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) {
+            Chip* chip = fx->ChipAt(x, y);
+            ASSERT_NE(chip, nullptr);
+            const Rgb8 p = Pixel(ScreenOf(x, y));
+            int nearest = 0;
+            for (int k = 1; k < 6; ++k)
+                if (Distance(p, Platform::ChipArtColor(k)) < Distance(p, Platform::ChipArtColor(nearest))) nearest = k;
+            EXPECT_EQ(nearest, chip->id) << "cell " << x << "," << y;
+            EXPECT_LE(Distance(p, Platform::ChipArtColor(chip->id)), 48) << "cell " << x << "," << y;
+            ++checked;
+        }
+    EXPECT_EQ(checked, 81);
+}
+
+TEST_F(GameRenderTest, APlayerSwapsWithTheMouseAndUsesThePagesButtons) {
+    SettleInterface();
+    SessionAssistant* s = fx->scene.session;
+    const int moves = s->movesCount;
+    Drag(ScreenOf(2, 0), ScreenOf(3, 0));
+    ASSERT_TRUE(fx->RunUntilStill());
+    Frames(30);
+    Shot("after_swap");
+    EXPECT_EQ(s->swapEvent, 1) << "the drag became a kept swap";
+    EXPECT_EQ(s->movesCount, moves - 1);
+    EXPECT_GT(s->score, 0);
+
+    // The pause button, the settings behind it, and back to the board.
+    Click("Field/HudBottom/Pause");
+    SettleInterface();
+    EXPECT_EQ(fx->scene.ui->CurrentPage, "Pause");
+    Shot("pause");
+    Click("Pause/Window/Settings");
+    SettleInterface();
+    EXPECT_EQ(fx->scene.ui->CurrentPage, "SettingsInGame");
+    Shot("settings");
+    Click("SettingsInGame/Window/Back");
+    SettleInterface();
+    Click("Pause/Window/Resume");
+    SettleInterface();
+    EXPECT_EQ(fx->scene.ui->CurrentPage, "Field");
+
+    // While a popup covers the board, a drag on it swaps nothing.
+    Click("Field/HudBottom/Pause");
+    SettleInterface();
+    Drag(ScreenOf(4, 4), ScreenOf(4, 5));
+    Frames(30);
+    EXPECT_EQ(s->swapEvent, 1);
+}
+
+TEST_F(GameRenderTest, AfterALossTheResultPageStartsTheLevelAgain) {
+    SettleInterface();
+    SessionAssistant* s = fx->scene.session;
+    // The limit is used up: the offer of more moves, then the loss.
+    s->movesCount = 0;
+    for (int f = 0; f < 900 && fx->scene.ui->CurrentPage != "NoMoreMoves"; ++f) Frames(1);
+    ASSERT_EQ(fx->scene.ui->CurrentPage, "NoMoreMoves");
+    SettleInterface();
+    Shot("no_more_moves");
+    Click("NoMoreMoves/Window/GiveUp");
+    for (int f = 0; f < 900 && fx->scene.ui->CurrentPage != "YouLose"; ++f) Frames(1);
+    ASSERT_EQ(fx->scene.ui->CurrentPage, "YouLose");
+    SettleInterface();
+    Shot("you_lose");
+    Click("YouLose/Window/Retry");
+    SettleInterface();
+    ASSERT_EQ(fx->scene.ui->CurrentPage, "LevelSelectedPopup");
+    Shot("level_preview");
+    Click("LevelSelectedPopup/Window/Play");
+    for (int f = 0; f < 900 && !(fx->scene.ui->CurrentPage == "Field" && s->isPlaying); ++f) Frames(1);
+    EXPECT_EQ(fx->scene.ui->CurrentPage, "Field");
+    EXPECT_TRUE(s->isPlaying);
+    EXPECT_EQ(s->movesCount, LevelProfile::main->limit) << "a fresh start of the level";
+}
+
+class ScoreLevelRenderTest : public GameRenderTest {
+protected:
+    BoardFixture::Level PlayedLevel() const override {
+        BoardFixture::Level level;
+        level.target = FieldTarget::Score;
+        return level;
+    }
+};
+
+TEST_F(ScoreLevelRenderTest, AWinShowsItsStarsOnTheResultPage) {
+    SettleInterface();
+    SessionAssistant* s = fx->scene.session;
+    s->score = 1000;  // past every star of the fixture's level
+    s->movesCount = 0;
+    for (int f = 0; f < 1800 && fx->scene.ui->CurrentPage != "YouWin"; ++f) Frames(1);
+    ASSERT_EQ(fx->scene.ui->CurrentPage, "YouWin");
+    SettleInterface();
+    Frames(90);
+    Shot("you_win");
+    // The three stars stand where the page lays them out, in the star's colour.
+    for (const char* slot : {"Slot1", "Slot2", "Slot3"}) {
+        auto* star = static_cast<Engine::RectTransform*>(fx->scene.ui->transform->Find(std::string("Panels/YouWin/Window/Stars/") + slot + "/Star"));
+        ASSERT_NE(star, nullptr);
+        const Rgb8 p = Pixel(star->ScreenCenter());
+        EXPECT_GT(p.r, 200) << slot;
+        EXPECT_GT(p.g, 150) << slot;
+        EXPECT_LT(p.b, 120) << slot;
+    }
+}
+
+}  // namespace
+
+namespace {
+// The window's game (here without drawing it): the shipped levels one after another, "Next" on the
+// result page moving on.
+TEST(WindowedGame, NextOnTheResultPageOpensTheNextShippedLevel) {
+    App::Options options;
+    App::PlayList list;
+    std::string error;
+    ASSERT_TRUE(App::LoadPlayList(options, list, &error)) << error;
+    ASSERT_GE(list.levels.size(), 2u);
+    const int first = list.levels[0]->level, second = list.levels[1]->level;
+    Engine::World world;
+    App::WindowedGame game(std::move(list));
+    ASSERT_TRUE(game.Start(world, &error)) << error;
+    auto run = [&](int frames, const std::function<bool()>& until) {
+        for (int f = 0; f < frames && !until(); ++f) world.Tick(1.f / 60.f);
+    };
+    SessionAssistant* s = game.scene().session;
+    UIAssistant* ui = game.scene().ui;
+    run(1200, [&] { return ui->CurrentPage == "Field" && s->isPlaying && CPanel::uiAnimation == 0; });
+    ASSERT_EQ(LevelProfile::main->level, first);
+    // Won at once: the score is past every star, and the limit is used up.
+    s->score = LevelProfile::main->thirdStarScore;
+    s->movesCount = 0;
+    run(3000, [&] { return ui->CurrentPage == "YouWin" && CPanel::uiAnimation == 0; });
+    ASSERT_EQ(ui->CurrentPage, "YouWin");
+    UIElements::Invoke("PlayNextLevel", "");
+    run(600, [&] { return ui->CurrentPage == "LevelSelectedPopup" && CPanel::uiAnimation == 0; });
+    ASSERT_EQ(ui->CurrentPage, "LevelSelectedPopup");
+    EXPECT_EQ(LevelProfile::main->level, second);
+    UIElements::Invoke("StartLevel", "");
+    run(1200, [&] { return ui->CurrentPage == "Field" && s->isPlaying && CPanel::uiAnimation == 0; });
+    EXPECT_EQ(ui->CurrentPage, "Field");
+    EXPECT_TRUE(s->isPlaying);
+    EXPECT_EQ(s->score, 0);
+}
+}  // namespace
