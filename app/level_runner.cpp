@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/application.h"
+#include "engine/key_value_store.h"
 #include "engine/json_full.h"
 #include "engine/world.h"
 #include "game/board/episode_text.h"
@@ -96,6 +97,8 @@ int RunLevel(const Options& options, std::ostream& out, std::ostream& err) {
         return 1;
     }
     Engine::Application::isHeadless = true;
+    // An inspection run plays on a fresh profile in memory and leaves the player's save alone.
+    Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());
     Engine::World world;
     MainScene scene = BuildMainScene(world);
     if (!scene.errors.empty()) {

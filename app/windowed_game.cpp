@@ -9,6 +9,7 @@
 #include "engine/world.h"
 #include "game/board/field_assistant.h"
 #include "game/board/level_profile.h"
+#include "game/profile/profile_assistant.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
@@ -102,8 +103,14 @@ bool WindowedGame::Start(Engine::World& world, std::string* error) {
         if (error) *error = "level " + std::to_string(list_.levels[list_.current]->level) + " cannot be built: " + why;
         return false;
     }
+    // The life clock and the first-start grant; no cloud sync runs before it yet.
+    if (scene_.profile) scene_.profile->StartCoroutine(scene_.profile->OnProfileStart());
     LevelProfile::main = list_.levels[list_.current];
-    scene_.field->StartLevel();
+    if (ProfileAssistant::HasLifeToPlay()) {
+        scene_.field->StartLevel();
+    } else if (UIAssistant* ui = UIAssistant::main) {
+        ui->ShowPage("NotEnoughLifes");
+    }
     return true;
 }
 
@@ -117,7 +124,9 @@ void WindowedGame::PlayNextLevel() {
     if (FieldAssistant* field = FieldAssistant::main) field->RemoveField();
     LevelProfile::main = list_.levels[list_.current];
     // As the level map opens a level: a timed one starts at once, a moves one on its level page.
-    if (LevelProfile::main->limitation == Limitation::Time) {
+    if (!ProfileAssistant::HasLifeToPlay()) {
+        if (UIAssistant* ui = UIAssistant::main) ui->ShowPage("NotEnoughLifes");
+    } else if (LevelProfile::main->limitation == Limitation::Time) {
         if (FieldAssistant* field = FieldAssistant::main) field->StartLevel();
     } else if (UIAssistant* ui = UIAssistant::main) {
         ui->ShowPage("LevelSelectedPopup");

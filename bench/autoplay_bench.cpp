@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#include "engine/key_value_store.h"
 #include "engine/application.h"
 #include "engine/json_full.h"
 #include "engine/log.h"
@@ -51,6 +52,7 @@ void Autoplay(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         {
             Engine::World world;
+            Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());  // no player save
             MainScene scene = BuildMainScene(world);
             LevelDriver driver(world, scene);
             std::string error;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 
+#include "engine/key_value_store.h"
 #include "engine/application.h"
 #include "engine/json_full.h"
 #include "engine/log.h"
@@ -46,6 +47,7 @@ void PlayToEnd(benchmark::State& state, const char* path) {
         const auto t0 = std::chrono::steady_clock::now();
         {
             Engine::World world;
+            Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());  // no player save
             MainScene scene = BuildMainScene(world);
             LevelDriver driver(world, scene);
             std::string error;

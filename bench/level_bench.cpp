@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/key_value_store.h"
 #include "engine/application.h"
 #include "engine/json_full.h"
 #include "engine/log.h"
@@ -60,6 +61,7 @@ void WholeLevel(benchmark::State& state) {
         const auto t0 = Clock::now();
         {
             Engine::World world;
+            Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());  // no player save
             MainScene scene = BuildMainScene(world);
             LevelDriver driver(world, scene);
             std::string error;
@@ -101,6 +103,7 @@ void WinSequence(benchmark::State& state) {
     for (auto _ : state) {
         Engine::Random::InitState(seed++);
         Engine::World world;
+        Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());  // no player save
         MainScene scene = BuildMainScene(world);
         LevelDriver driver(world, scene);
         SessionAssistant& s = *scene.session;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 
+#include "engine/key_value_store.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/world.h"
@@ -47,6 +48,7 @@ void Refill(benchmark::State& state) {
     Engine::Log::SetMinimumLevel(Engine::LogLevel::Warning);
     Engine::World world;
     Engine::Random::InitState(7);
+    Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());  // no player save
     MainScene scene = BuildMainScene(world);
     LevelProfile::main = RefillLevel();
     scene.session->SetEnabled(false);

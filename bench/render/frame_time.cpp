@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/key_value_store.h"
 #include "engine/application.h"
 #include "engine/input.h"
 #include "engine/json_full.h"
@@ -68,6 +69,7 @@ int RunGame(Platform::SdlPlatform& platform, int frames, const std::string& leve
     }
     Engine::Random::InitState(7);
     Engine::World world;
+    Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());  // no player save
     MainScene scene = BuildMainScene(world);
     if (!scene.errors.empty()) {
         std::fprintf(stderr, "bench_render: the game's content is damaged:\n%s", scene.errors.c_str());

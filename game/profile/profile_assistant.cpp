@@ -36,18 +36,32 @@ bool ProfileAssistant::LoadFromContent() {
         Engine::Log::Warning("config/inventory.json missing: no starting inventory");
         return false;
     }
-    Json j;
     std::string error;
-    if (!Engine::ParseJson(text, j, &error) || !j.is_object()) {
-        Engine::Log::Error("config/inventory.json unreadable: " + (error.empty() ? "not a JSON object" : error));
+    if (!LoadInventory(text, &error)) {
+        Engine::Log::Error("config/inventory.json unreadable: " + error);
+        return false;
+    }
+    return true;
+}
+
+bool ProfileAssistant::LoadInventory(const std::string& text, std::string* error) {
+    Json j;
+    std::string reason;
+    if (!Engine::ParseJson(text, j, &reason) || !j.is_object()) {
+        if (error) *error = reason.empty() ? "not a JSON object" : reason;
         return false;
     }
     if (!j.contains("firstStartInventory") || !j["firstStartInventory"].is_object()) {
-        Engine::Log::Error("config/inventory.json: firstStartInventory must be an object of item counts");
+        if (error) *error = "firstStartInventory must be an object of item counts";
         return false;
     }
     firstStartInventory = Engine::ToCompactJson(j["firstStartInventory"]);
     return true;
+}
+
+bool ProfileAssistant::HasLifeToPlay() {
+    const UserProfile* p = main ? main->local_profile.get() : nullptr;
+    return !p || p->Count("limitlife") != 0 || p->Count("life") > 0;
 }
 
 void ProfileAssistant::TryToSaveProfile(const std::string& /*page*/) { SaveUserInventory(); }

@@ -31,6 +31,12 @@ public:
     // Reads firstStartInventory from config/inventory.json; false (logged) when it is missing or
     // unreadable, leaving the current value.
     bool LoadFromContent();
+    // Takes firstStartInventory from the text of an inventory table; false with the reason when
+    // it is not one, leaving the current value.
+    bool LoadInventory(const std::string& text, std::string* error);
+    // Whether the player may start a level: a life left, unlimited lives running, or no profile
+    // at all (tools that play levels without one).
+    static bool HasLifeToPlay();
 
     void TryToSaveProfile(const std::string& page);
     static void OnPageShown(const std::string& page);

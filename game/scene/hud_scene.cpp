@@ -1,5 +1,7 @@
 #include "game/scene/hud_scene.h"
 
+#include "game/profile/profile_assistant.h"
+
 #include "engine/content_assistant.h"
 #include "engine/game_object.h"
 #include "engine/json_full.h"
@@ -11,6 +13,7 @@
 #include "game/pieces/effects/booster_bubble.h"
 #include "game/pieces/effects/coin_bubble.h"
 #include "game/pieces/effects/ui_effects.h"
+#include "game/profile/profile_assistant.h"
 #include "game/session/combo_feedback.h"
 #include "game/session/count_down_timer.h"
 #include "game/session/score_bar_notch.h"
@@ -113,7 +116,13 @@ void RegisterActions() {
     });
     // The level preview's play button.
     RegisterAction("StartLevel", [](const std::string&) {
-        if (FieldAssistant* field = FieldAssistant::main; field && LevelProfile::main && Settled()) field->StartLevel();
+        FieldAssistant* field = FieldAssistant::main;
+        if (!field || !LevelProfile::main || !Settled()) return;
+        if (!ProfileAssistant::HasLifeToPlay()) {
+            if (UIAssistant* ui = UIAssistant::main) ui->ShowPage("NotEnoughLifes");
+            return;
+        }
+        field->StartLevel();
     });
     RegisterAction("Music", [](const std::string& on) {
         if (AudioAssistant* audio = AudioAssistant::main) audio->SetMusicOn(on == "on");

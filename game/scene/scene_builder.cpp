@@ -8,6 +8,7 @@
 #include "game/board/field_assistant.h"
 #include "game/pieces/animation_assistant.h"
 #include "game/pieces/piece_kinds.h"
+#include "game/profile/profile_assistant.h"
 #include "game/profile/project_parameters.h"
 #include "game/scene/board_templates.h"
 #include "game/scene/booster_templates.h"
@@ -51,6 +52,11 @@ MainScene BuildMainScene(Engine::World& world) {
     MainScene scene;
     scene.parameters = AddController<ProjectParameters>(world, "ProjectParameters");
     scene.parameters->LoadFromContent();
+    scene.profile = AddController<ProfileAssistant>(world, "ProfileAssistant");
+    ProfileAssistant* profile = scene.profile;
+    LoadTable(scene, "config/inventory.json", true, [profile](const std::string& text, std::string* error) {
+        return profile->LoadInventory(text, error);
+    });
     scene.content = AddController<Engine::ContentAssistant>(world, "ContentAssistant");
     scene.session = AddController<SessionAssistant>(world, "SessionAssistant");
     scene.field = AddController<FieldAssistant>(world, "FieldAssistant");

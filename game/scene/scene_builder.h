@@ -15,12 +15,15 @@ class AnimationAssistant;
 class ControlAssistant;
 class FieldAssistant;
 class GameCamera;
+class ProfileAssistant;
 class ProjectParameters;
 class SessionAssistant;
 class UIAssistant;
 
 struct MainScene {
     ProjectParameters* parameters = nullptr;
+    // The player's profile, read from the main key-value store as the scene is built.
+    ProfileAssistant* profile = nullptr;
     Engine::ContentAssistant* content = nullptr;
     SessionAssistant* session = nullptr;
     FieldAssistant* field = nullptr;

@@ -46,7 +46,7 @@ void SetOff(Chip* bomb) {
 bool LoadLevelAgain() {
     const std::shared_ptr<LevelProfile> level = LevelProfile::main;
     if (!level || !InterfaceSettled()) return false;
-    if (const UserProfile* profile = LiveProfile(); profile && !UnlimitedLives(*profile) && profile->Count("life") <= 0) {
+    if (!ProfileAssistant::HasLifeToPlay()) {
         ShowPage("NotEnoughLifes");
         return true;
     }

@@ -62,9 +62,6 @@ inline bool Shown(const std::vector<std::string>& pages, const std::string& page
 }
 
 // A profile for the level, kept in memory.
-inline Kestrel::ProfileAssistant* AddProfile(BoardFixture& f) {
-    Kestrel::Engine::KeyValueStore::SetMain(std::make_unique<Kestrel::Engine::KeyValueStore>());
-    return f.world.CreateGameObject("ProfileAssistant")->AddComponent<Kestrel::ProfileAssistant>();
-}
+inline Kestrel::ProfileAssistant* AddProfile(BoardFixture& f) { return f.scene.profile; }
 
 }  // namespace GoalTests

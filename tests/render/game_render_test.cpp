@@ -15,11 +15,13 @@
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
+#include "engine/key_value_store.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/world.h"
 #include "game/board/level_profile.h"
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
+#include "game/profile/profile_assistant.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
@@ -272,6 +274,7 @@ TEST(WindowedGame, NextOnTheResultPageOpensTheNextShippedLevel) {
     std::string error;
     ASSERT_TRUE(App::LoadPlayList(options, list, &error)) << error;
     ASSERT_GE(list.levels.size(), 2u);
+    Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());
     const int first = list.levels[0]->level, second = list.levels[1]->level;
     Engine::World world;
     App::WindowedGame game(std::move(list));
@@ -297,5 +300,36 @@ TEST(WindowedGame, NextOnTheResultPageOpensTheNextShippedLevel) {
     EXPECT_EQ(ui->CurrentPage, "Field");
     EXPECT_TRUE(s->isPlaying);
     EXPECT_EQ(s->score, 0);
+}
+
+// With no life left the next level waits on the lives page, and opens once a life is back.
+TEST(WindowedGame, WithoutALifeNoLevelStarts) {
+    App::Options options;
+    App::PlayList list;
+    std::string error;
+    ASSERT_TRUE(App::LoadPlayList(options, list, &error)) << error;
+    Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());
+    Engine::World world;
+    App::WindowedGame game(std::move(list));
+    ASSERT_TRUE(game.Start(world, &error)) << error;
+    auto run = [&](int frames, const std::function<bool()>& until) {
+        for (int f = 0; f < frames && !until(); ++f) world.Tick(1.f / 60.f);
+    };
+    UIAssistant* ui = game.scene().ui;
+    UserProfile& profile = *game.scene().profile->local_profile;
+    EXPECT_EQ(profile.Count("life"), 5) << "the first start fills the lives";
+    EXPECT_GT(profile.Count("coins"), 0) << "and grants the starting inventory";
+    run(1200, [&] { return ui->CurrentPage == "Field" && CPanel::uiAnimation == 0; });
+    profile["life"] = 0;
+    UIElements::Invoke("PlayNextLevel", "");
+    run(600, [&] { return CPanel::uiAnimation == 0; });
+    EXPECT_EQ(ui->CurrentPage, "NotEnoughLifes");
+    UIElements::Invoke("StartLevel", "");
+    run(600, [&] { return CPanel::uiAnimation == 0; });
+    EXPECT_EQ(ui->CurrentPage, "NotEnoughLifes");
+    profile["life"] = 1;
+    UIElements::Invoke("StartLevel", "");
+    run(1200, [&] { return ui->CurrentPage == "Field" && CPanel::uiAnimation == 0; });
+    EXPECT_EQ(ui->CurrentPage, "Field");
 }
 }  // namespace

@@ -293,9 +293,8 @@ TEST(LevelStart, PagesSessionAndCamera) {
 }
 
 TEST(LevelStart, ThePlayersMoveAdjustmentAndThePageSaves) {
-    Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());
     BoardFixture f;
-    ProfileAssistant* profiles = f.world.CreateGameObject("ProfileAssistant")->AddComponent<ProfileAssistant>();
+    ProfileAssistant* profiles = f.scene.profile;
     profiles->local_profile->current_level = 20;
     profiles->local_profile->movesPoint = -2 * UserProfile::movesMagni;
     BoardFixture::Level level;

@@ -8,10 +8,13 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/key_value_store.h"
 #include "engine/random.h"
 #include "game/board/field_assistant.h"
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
+#include "game/profile/profile_assistant.h"
+#include "game/profile/project_parameters.h"
 #include "game/session/level_driver.h"
 #include "game/session/session_assistant.h"
 
@@ -67,8 +70,12 @@ std::vector<std::string> Tokens(const std::string& line) {
 
 BoardFixture::BoardFixture(uint64_t seed) {
     Engine::Random::InitState(seed);
+    // Every fixture starts from a fresh profile kept in memory: tests never touch a player's save.
+    Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());
     scene = BuildMainScene(world);
     EXPECT_EQ(scene.errors, "") << "the shipped configuration must load";
+    // A player with full lives, as after the first start.
+    if (scene.profile && scene.profile->local_profile) (*scene.profile->local_profile)["life"] = scene.parameters->lifes_limit;
 }
 
 BoardFixture::~BoardFixture() { LevelProfile::main.reset(); }
