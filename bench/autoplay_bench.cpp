@@ -7,16 +7,8 @@
 #include <chrono>
 #include <string>
 
-#include "engine/key_value_store.h"
-#include "engine/application.h"
-#include "engine/json_full.h"
-#include "engine/log.h"
+#include "bench/level_kit.h"
 #include "engine/random.h"
-#include "engine/world.h"
-#include "game/board/field_assistant.h"
-#include "game/board/level_profile.h"
-#include "game/scene/scene_builder.h"
-#include "game/session/level_driver.h"
 
 using namespace Kestrel;
 
@@ -24,10 +16,7 @@ namespace {
 constexpr int kMoves = 100;
 
 std::shared_ptr<LevelProfile> ReadLevel() {
-    std::string text;
-    Engine::Json json;
-    if (!Engine::Application::ReadResource("levels/refill.json", text) || !Engine::ParseJson(text, json)) return nullptr;
-    std::shared_ptr<LevelProfile> p = FieldAssistant::JsonToLevelProfile(json);
+    std::shared_ptr<LevelProfile> p = BenchKit::ReadLevel("levels/refill.json");
     // Neither the moves limit nor the score goal may end the run first.
     if (p) {
         p->limit = kMoves + 1;
@@ -37,8 +26,7 @@ std::shared_ptr<LevelProfile> ReadLevel() {
 }
 
 void Autoplay(benchmark::State& state) {
-    Engine::Log::SetMinimumLevel(Engine::LogLevel::Warning);
-    Engine::Application::isHeadless = true;
+    BenchKit::Quiet();
     const std::shared_ptr<LevelProfile> level = ReadLevel();
     if (!level) {
         state.SkipWithError("content/levels/refill.json cannot be read");
@@ -51,10 +39,8 @@ void Autoplay(benchmark::State& state) {
         Engine::Random::InitState(seed++);
         const auto t0 = std::chrono::steady_clock::now();
         {
-            Engine::World world;
-            Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());  // no player save
-            MainScene scene = BuildMainScene(world);
-            LevelDriver driver(world, scene);
+            BenchKit::LevelRun run;
+            LevelDriver& driver = run.driver;
             std::string error;
             if (!driver.Start(level->GetClone(), &error)) {
                 state.SkipWithError(error.c_str());
@@ -62,7 +48,6 @@ void Autoplay(benchmark::State& state) {
             }
             moves += driver.Autoplay(kMoves, &error);
             simulated += driver.simulatedSeconds();
-            LevelProfile::main.reset();
         }
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }

@@ -15,16 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/key_value_store.h"
-#include "engine/application.h"
-#include "engine/json_full.h"
-#include "engine/log.h"
+#include "bench/level_kit.h"
 #include "engine/random.h"
-#include "engine/world.h"
-#include "game/board/field_assistant.h"
-#include "game/board/level_profile.h"
-#include "game/scene/scene_builder.h"
-#include "game/session/level_driver.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
 
@@ -33,64 +25,30 @@ using namespace Kestrel;
 namespace {
 using Clock = std::chrono::steady_clock;
 
-std::shared_ptr<LevelProfile> ReadLevel() {
-    std::string text;
-    Engine::Json json;
-    if (!Engine::Application::ReadResource("levels/refill.json", text) || !Engine::ParseJson(text, json)) return nullptr;
-    return FieldAssistant::JsonToLevelProfile(json);
-}
-
-void Quiet() {
-    Engine::Log::SetMinimumLevel(Engine::LogLevel::Warning);
-    Engine::Application::isHeadless = true;
-}
-
 void WholeLevel(benchmark::State& state) {
-    Quiet();
-    const std::shared_ptr<LevelProfile> level = ReadLevel();
+    BenchKit::Quiet();
+    const std::shared_ptr<LevelProfile> level = BenchKit::ReadLevel("levels/refill.json");
     if (!level) {
         state.SkipWithError("content/levels/refill.json cannot be read");
         return;
     }
     if (state.range(0) == 1) level->firstStarScore = 1000000;
-    double wall = 0, simulated = 0;
-    long moves = 0, wins = 0;
+    BenchKit::Totals t;
     uint64_t seed = 1;
     for (auto _ : state) {
         Engine::Random::InitState(seed++);
-        const auto t0 = Clock::now();
-        {
-            Engine::World world;
-            Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());  // no player save
-            MainScene scene = BuildMainScene(world);
-            LevelDriver driver(world, scene);
-            std::string error;
-            if (!driver.Start(level->GetClone(), &error)) {
-                state.SkipWithError(error.c_str());
-                break;
-            }
-            const int played = driver.PlayToEnd(&error);
-            if (played < 0) {
-                state.SkipWithError(error.c_str());
-                break;
-            }
-            moves += played;
-            wins += scene.session->result == SessionAssistant::Result::Win;
-            simulated += driver.simulatedSeconds();
-            LevelProfile::main.reset();
-        }
-        wall += std::chrono::duration<double>(Clock::now() - t0).count();
+        if (!BenchKit::PlayToEnd(state, *level, t)) break;
     }
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["levels_per_wall_s"] = wall > 0 ? n / wall : 0;
-    state.counters["moves_per_level"] = n > 0 ? static_cast<double>(moves) / n : 0;
-    state.counters["sim_s_per_level"] = n > 0 ? simulated / n : 0;
-    state.counters["wins"] = static_cast<double>(wins);
+    const auto n = static_cast<double>(t.levels);
+    state.counters["levels_per_wall_s"] = t.wall > 0 ? n / t.wall : 0;
+    state.counters["moves_per_level"] = n > 0 ? static_cast<double>(t.moves) / n : 0;
+    state.counters["sim_s_per_level"] = n > 0 ? t.simulated / n : 0;
+    state.counters["wins"] = static_cast<double>(t.wins);
 }
 
 void WinSequence(benchmark::State& state) {
-    Quiet();
-    std::shared_ptr<LevelProfile> level = ReadLevel();
+    BenchKit::Quiet();
+    std::shared_ptr<LevelProfile> level = BenchKit::ReadLevel("levels/refill.json");
     if (!level) {
         state.SkipWithError("content/levels/refill.json cannot be read");
         return;
@@ -102,11 +60,9 @@ void WinSequence(benchmark::State& state) {
     uint64_t seed = 1;
     for (auto _ : state) {
         Engine::Random::InitState(seed++);
-        Engine::World world;
-        Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());  // no player save
-        MainScene scene = BuildMainScene(world);
-        LevelDriver driver(world, scene);
-        SessionAssistant& s = *scene.session;
+        BenchKit::LevelRun run;
+        LevelDriver& driver = run.driver;
+        SessionAssistant& s = *run.scene.session;
         std::string error;
         if (!driver.Start(level->GetClone(), &error) || !s.ShowHint(true)) {
             state.SkipWithError(error.empty() ? "no move to play" : error.c_str());
@@ -122,7 +78,6 @@ void WinSequence(benchmark::State& state) {
         while (s.result == SessionAssistant::Result::None || CPanel::uiAnimation != 0) driver.Step();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
         simulated += driver.simulatedSeconds() - from;
-        LevelProfile::main.reset();
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["sim_s_per_sequence"] = n > 0 ? simulated / n : 0;

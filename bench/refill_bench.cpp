@@ -6,7 +6,7 @@
 #include <chrono>
 #include <memory>
 
-#include "engine/key_value_store.h"
+#include "bench/level_kit.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/world.h"
@@ -48,8 +48,7 @@ void Refill(benchmark::State& state) {
     Engine::Log::SetMinimumLevel(Engine::LogLevel::Warning);
     Engine::World world;
     Engine::Random::InitState(7);
-    Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());  // no player save
-    MainScene scene = BuildMainScene(world);
+    MainScene scene = BenchKit::FreshScene(world);
     LevelProfile::main = RefillLevel();
     scene.session->SetEnabled(false);
     auto building = scene.field->StartCoroutine(scene.field->CreateField());

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "engine/key_value_store.h"
+#include "bench/level_kit.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/world.h"
@@ -26,8 +26,7 @@ struct Board {
     explicit Board(uint64_t seed) {
         Engine::Log::SetMinimumLevel(Engine::LogLevel::Warning);
         Engine::Random::InitState(seed);
-        Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());  // no player save
-        scene = BuildMainScene(world);
+        scene = BenchKit::FreshScene(world);
         auto p = std::make_shared<LevelProfile>();
         p->level = 6;
         for (int y = 0; y < 9; ++y)

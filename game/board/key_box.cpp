@@ -1,7 +1,6 @@
 #include "game/board/key_box.h"
 
 #include "engine/content_assistant.h"
-#include "engine/random.h"
 #include "engine/rendering.h"
 #include "engine/tween.h"
 #include "engine/world.h"
@@ -45,9 +44,7 @@ Engine::Routine KeyBox::Release() {
         sprite->sortingLayerName = "UI";
         sprite->sortingOrder = 10;
     }
-    auto flight = Engine::DOMove(lollipop->transform, TargetMission::TargetPosition(icon), Engine::Random::Range(0.5f, 1.f));
-    flight->SetEase(Engine::Ease::InOutQuad);
-    auto landed = flight->WaitForCompletion();
+    auto landed = TargetMission::FlyTo(lollipop->transform, icon)->WaitForCompletion();
     co_await landed;
     if (!alive) co_return;  // the board went meanwhile
     if ((session = SessionAssistant::main)) session->lollipopCountTotal -= 1;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/game_object.h"
-#include "engine/random.h"
 #include "engine/tween.h"
 #include "engine/world.h"
 #include "game/board/field.h"
@@ -62,9 +61,7 @@ Engine::Routine BunnyChip::Destroying() {
             c->SetSortingLayer("UI", 10);
             c->Play(Chip::ani_basic2, true);
             const Engine::Vector3 at = TargetMission::TargetPosition(icon);
-            auto flight = Engine::DOMove(transform, at, Engine::Random::Range(0.5f, 1.f));
-            flight->SetEase(Engine::Ease::InOutQuad);
-            auto landed = flight->WaitForCompletion();
+            auto landed = TargetMission::FlyTo(transform, icon)->WaitForCompletion();
             co_await landed;
             transform->SetPosition(at);
         }

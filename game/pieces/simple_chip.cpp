@@ -4,7 +4,6 @@
 
 #include "engine/content_assistant.h"
 #include "engine/game_object.h"
-#include "engine/random.h"
 #include "engine/tween.h"
 #include "engine/world.h"
 #include "game/board/field.h"
@@ -49,9 +48,7 @@ Engine::Routine SimpleChip::Destroying() {
             c->SetSortingLayer("UI", 10);
             c->Play(Chip::ani_collect);
             const Engine::Vector3 at = TargetMission::TargetPosition(icon);
-            auto flight = Engine::DOMove(transform, at, Engine::Random::Range(0.5f, 1.f));
-            flight->SetEase(Engine::Ease::InOutQuad);
-            auto landed = flight->WaitForCompletion();
+            auto landed = TargetMission::FlyTo(transform, icon)->WaitForCompletion();
             co_await landed;
             transform->SetPosition(at);
         }

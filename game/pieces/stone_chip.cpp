@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/game_object.h"
-#include "engine/random.h"
 #include "engine/tween.h"
 #include "engine/world.h"
 #include "game/board/level_profile.h"
@@ -77,9 +76,7 @@ Engine::Routine StoneChip::Destroying() {
         // To its goal icon, and breaks there.
         c->ParentRemove();
         c->SetSortingLayer("UI", 10);
-        auto flight = Engine::DOMove(transform, TargetMission::TargetPosition(icon), Engine::Random::Range(0.5f, 1.f));
-        flight->SetEase(Engine::Ease::InOutQuad);
-        auto landed = flight->WaitForCompletion();
+        auto landed = TargetMission::FlyTo(transform, icon)->WaitForCompletion();
         co_await landed;
         c->Play(Chip::ani_death);
         while (c->IsPlaying(Chip::ani_death)) co_await Engine::NextFrame{};

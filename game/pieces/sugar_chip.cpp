@@ -1,7 +1,6 @@
 #include "game/pieces/sugar_chip.h"
 
 #include "engine/game_object.h"
-#include "engine/random.h"
 #include "engine/tween.h"
 #include "engine/world.h"
 #include "game/board/slot.h"
@@ -51,9 +50,7 @@ Engine::Routine SugarChip::Destroying() {
     if (Engine::Transform* icon = TargetMission::GetTargetItem(gameObject->name)) {
         c->SetSortingLayer("UI", 10);
         c->Play(Chip::ani_drop);
-        auto flight = Engine::DOMove(transform, TargetMission::TargetPosition(icon), Engine::Random::Range(0.5f, 1.f));
-        flight->SetEase(Engine::Ease::InOutQuad);
-        auto landed = flight->WaitForCompletion();
+        auto landed = TargetMission::FlyTo(transform, icon)->WaitForCompletion();
         co_await landed;
     }
     if (SessionAssistant* session = SessionAssistant::main) session->targetSugarDropsCount += 1;

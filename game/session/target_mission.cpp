@@ -5,7 +5,9 @@
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/json_full.h"
+#include "engine/random.h"
 #include "engine/time.h"
+#include "engine/tween.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "game/board/enum_common.h"
@@ -26,6 +28,12 @@ Engine::Vector3 TargetMission::TargetPosition(const Engine::Transform* item) {
     if (!item) return {};
     if (const auto* rt = dynamic_cast<const Engine::RectTransform*>(item)) return rt->WorldCenter(Engine::Camera::main());
     return item->position();
+}
+
+std::shared_ptr<Engine::Tween> TargetMission::FlyTo(Engine::Transform* piece, const Engine::Transform* item) {
+    auto flight = Engine::DOMove(piece, TargetPosition(item), Engine::Random::Range(0.5f, 1.f));
+    flight->SetEase(Engine::Ease::InOutQuad);
+    return flight;
 }
 
 void TargetMission::OnEnable() {

@@ -5,6 +5,7 @@
 // name ("Sugar") or "Lollipop".
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,7 @@ namespace Engine {
 class GameObject;
 class Text;
 class Transform;
+class Tween;
 }  // namespace Engine
 
 class TargetMission : public Engine::Component {
@@ -40,6 +42,9 @@ public:
     // Where a landing place is in the board's world, as the board camera sees it (landing places
     // are interface elements).
     static Engine::Vector3 TargetPosition(const Engine::Transform* item);
+    // Carries a collected piece to a landing place over half a second to a second, easing in and
+    // out; wait on the tween's WaitForCompletion.
+    static std::shared_ptr<Engine::Tween> FlyTo(Engine::Transform* piece, const Engine::Transform* item);
 
     void UpdateLabel();
 

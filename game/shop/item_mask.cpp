@@ -39,4 +39,15 @@ void ItemMask::Refresh() {
     for (Engine::Transform* child : transform->children()) child->gameObject->SetActive(show);
 }
 
+void ShowItemOn(Engine::GameObject& go, const std::string& itemID) {
+    for (ItemCounter* counter : go.GetComponentsInChildren<ItemCounter>(true)) {
+        counter->itemID = itemID;
+        counter->Refresh();
+    }
+    for (ItemMask* mask : go.GetComponentsInChildren<ItemMask>(true)) {
+        mask->itemID = itemID;
+        mask->Refresh();
+    }
+}
+
 }  // namespace Kestrel

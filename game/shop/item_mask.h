@@ -29,6 +29,10 @@ private:
     RefreshNotification::Token token_ = 0;
 };
 
+// Points every item counter and mask at or below `go` to one item and shows its count now (the
+// inventory display of a booster button).
+void ShowItemOn(Engine::GameObject& go, const std::string& itemID);
+
 }  // namespace Kestrel
 
 template <>

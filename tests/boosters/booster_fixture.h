@@ -35,6 +35,14 @@ using namespace Kestrel;
 using Kestrel::Testing::BoardFixture;
 
 // Booster state is program-wide; each test starts from the game's start-up values.
+// A board with a move to make, so that the session does not reshuffle it at the start.
+inline constexpr const char* kBoard = R"(
+    O B G R
+    G R R Y
+    R G B R
+    B O R O
+)";
+
 inline void ResetBoosterState() {
     BoosterButton::bbtype = BoosterButton::BoosterButtonType::Tutorial;
     BoosterButton::boosterSelectedId.clear();

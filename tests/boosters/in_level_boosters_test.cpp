@@ -26,14 +26,6 @@ std::map<std::string, int> Tokens(const std::string& ascii) {
     return n;
 }
 
-// Every board has a move to make, or the session would reshuffle it at the start.
-constexpr const char* kBoard = R"(
-    O B G R
-    G R R Y
-    R G B R
-    B O R O
-)";
-
 constexpr const char* kBlockBoard = R"(
     O Y B Y
     O Y R Y

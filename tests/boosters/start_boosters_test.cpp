@@ -15,14 +15,6 @@ int CountIn(const std::string& ascii, char marker) {
     for (char c : ascii) n += c == marker;
     return n;
 }
-
-// A move to make, so that the session does not reshuffle it.
-constexpr const char* kBoard = R"(
-    O B G R
-    G R R Y
-    R G B R
-    B O R O
-)";
 }  // namespace
 
 TEST(StartBoosters, EachSpendsItsItemAndStaysEquippedWhileItemsRemain) {

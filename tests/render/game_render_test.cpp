@@ -28,6 +28,7 @@
 #include "game/shell/ui_elements.h"
 #include "platform/sdl/art_library.h"
 #include "platform/sdl/sdl_platform.h"
+#include "tests/render/test_window.h"
 #include "tests/support/board_fixture.h"
 
 using namespace Kestrel;
@@ -48,36 +49,16 @@ constexpr const char* kBoard = R"(
     Y G B P R O Y G B
     R R G R B P R O Y)";
 
-struct Rgb8 {
-    int r, g, b;
-};
-int Distance(Rgb8 a, Engine::Color c) {
-    return std::max({std::abs(a.r - int(c.r * 255)), std::abs(a.g - int(c.g * 255)), std::abs(a.b - int(c.b * 255))});
-}
+using Testing::Distance;
+using Testing::Rgb8;
 
 class GameRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         Engine::Screen::width = kW;
         Engine::Screen::height = kH;
-        Platform::PlatformOptions o;
-        o.width = kW;
-        o.height = kH;
-        o.software = true;
-        o.fitToDisplay = false;
-        o.vsync = false;
-        o.audio = false;
-        o.hidden = true;
-        std::string error, tried;
-        bool open = platform.Open(o, &error);
-        for (const char* driver : {"offscreen", "dummy"}) {
-            if (open) break;
-            tried += error + "; ";
-            setenv("SDL_VIDEODRIVER", driver, 1);
-            open = platform.Open(o, &error);
-        }
-        if (!open) GTEST_SKIP() << "neither an X server nor SDL's offscreen or dummy video driver works: " << tried << error;
+        std::string why;
+        if (!Testing::OpenTestWindow(platform, kW, kH, &why)) GTEST_SKIP() << why;
         fx = std::make_unique<BoardFixture>();
         platform.Attach(fx->world);
         ASSERT_TRUE(fx->Play(kBoard, PlayedLevel()));

@@ -29,6 +29,7 @@
 #include "platform/sdl/art_library.h"
 #include "platform/sdl/demo_scene.h"
 #include "platform/sdl/sdl_platform.h"
+#include "tests/render/test_window.h"
 
 using namespace Kestrel;
 using namespace Kestrel::Engine;
@@ -39,45 +40,18 @@ constexpr int kW = 360, kH = 640;
 const Color kBackground{0.1f, 0.2f, 0.3f, 1};
 const char* const kColours[6] = {"Red", "Orange", "Yellow", "Green", "Blue", "Purple"};
 
-struct Rgb8 {
-    int r, g, b;
-};
-Rgb8 Unpack(uint32_t p) { return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)}; }
-int Distance(Rgb8 a, Color c) {
-    return std::max({std::abs(a.r - int(c.r * 255)), std::abs(a.g - int(c.g * 255)), std::abs(a.b - int(c.b * 255))});
-}
+using Testing::Distance;
+using Testing::Rgb8;
+using Testing::Unpack;
 
 // Without an X server the window goes to SDL's offscreen driver; sound to the dummy driver.
-void ChooseDrivers() {
-    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
-}
-
 class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ChooseDrivers();
         Screen::width = kW;
         Screen::height = kH;
-        Platform::PlatformOptions o;
-        o.width = kW;
-        o.height = kH;
-        o.software = true;
-        o.fitToDisplay = false;
-        o.vsync = false;
-        o.audio = false;
-        o.hidden = true;  // no pointer of a real desktop wanders into the test's window
-        // An X server when there is one; else (or when it cannot be reached) the offscreen
-        // driver, then the dummy one.
-        std::string error, tried;
-        bool open = platform.Open(o, &error);
-        for (const char* driver : {"offscreen", "dummy"}) {
-            if (open) break;
-            tried += error + "; ";
-            setenv("SDL_VIDEODRIVER", driver, 1);
-            open = platform.Open(o, &error);
-        }
-        if (!open) GTEST_SKIP() << "neither an X server nor SDL's offscreen or dummy video driver works: " << tried << error;
+        std::string why;
+        if (!Testing::OpenTestWindow(platform, kW, kH, &why)) GTEST_SKIP() << why;
         world = std::make_unique<World>();
         platform.Attach(*world);
         GameObject* cam = world->CreateGameObject("Main Camera");
@@ -177,14 +151,8 @@ TEST_F(RenderTest, SoftwareFramesAreTheSameBytesEveryRunAndOffScreen) {
     };
     auto render = [&](bool offscreen) {
         SdlPlatform p;
-        Platform::PlatformOptions o;
-        o.width = kW;
-        o.height = kH;
-        o.software = true;
+        Platform::PlatformOptions o = Testing::TestWindowOptions(kW, kH);
         o.offscreen = offscreen;
-        o.hidden = true;
-        o.fitToDisplay = false;
-        o.audio = false;
         std::string error;
         EXPECT_TRUE(p.Open(o, &error)) << error;
         World w;

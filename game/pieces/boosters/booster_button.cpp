@@ -16,14 +16,7 @@
 namespace Kestrel {
 
 void BoosterButton::Awake() {
-    for (ItemCounter* counter : gameObject->GetComponentsInChildren<ItemCounter>(true)) {
-        counter->itemID = boosterItemId;
-        counter->Refresh();
-    }
-    for (ItemMask* mask : gameObject->GetComponentsInChildren<ItemMask>(true)) {
-        mask->itemID = boosterItemId;
-        mask->Refresh();
-    }
+    ShowItemOn(*gameObject, boosterItemId);
     bnt = GetComponent<Engine::Button>();
     if (!bnt) bnt = gameObject->AddComponent<Engine::Button>();
     Engine::Ref<BoosterButton> self(this);

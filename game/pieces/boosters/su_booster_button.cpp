@@ -42,14 +42,7 @@ void SUBoosterButton::SetEquiped(bool value) {
 void SUBoosterButton::Awake() {
     button = GetComponent<Engine::Button>();
     if (!button) button = gameObject->AddComponent<Engine::Button>();
-    for (ItemCounter* counter : gameObject->GetComponentsInChildren<ItemCounter>(true)) {
-        counter->itemID = boosterItemId;
-        counter->Refresh();
-    }
-    for (ItemMask* mask : gameObject->GetComponentsInChildren<ItemMask>(true)) {
-        mask->itemID = boosterItemId;
-        mask->Refresh();
-    }
+    ShowItemOn(*gameObject, boosterItemId);
     Engine::Ref<SUBoosterButton> self(this);
     clickToken_ = button->onClick.AddListener([self] {
         if (self) self->OnClick();
