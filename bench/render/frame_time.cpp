@@ -3,12 +3,17 @@
 // CPU time of each frame (update and drawing) while pieces move is reported as median and 99th
 // percentile, with the whole run's figures beside them.
 //   bench_render [--frames N] [--window] [--width W] [--height H] [--level FILE] [--demo]
+//                [--frame-hashes FILE] [--whole-frames]
 // --window draws into a window (SDL_VIDEODRIVER=offscreen works without a display) instead of
 // a memory surface; --level picks another level (a level object); --demo times the renderer's
-// synthetic cascade scene instead of the game.
+// synthetic cascade scene instead of the game; --frame-hashes writes a hash of every drawn frame
+// (warm-up included) to FILE, one a line, so that two builds can be shown to draw the same pixels
+// (reading the frames back slows the run: its times mean nothing then); --whole-frames draws
+// every frame whole, as if nothing were kept from the frame before.
 #include <time.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,6 +35,7 @@
 #include "platform/sdl/demo_scene.h"
 #include "platform/sdl/scene_renderer.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/text_renderer.h"
 
 using namespace Kestrel;
 using Kestrel::LevelProfile;
@@ -40,6 +46,21 @@ double CpuMs() {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
+
+// FNV-1a over the frame's pixels, written one line per frame.
+struct FrameHashes {
+    std::FILE* out = nullptr;
+    std::vector<uint32_t> pixels;
+    void Add(Platform::SdlPlatform& platform) {
+        if (!out) return;
+        int w = 0, h = 0;
+        if (!platform.ReadPixels(pixels, w, h)) return;
+        uint64_t hash = 1469598103934665603ull;
+        for (uint32_t p : pixels) hash = (hash ^ p) * 1099511628211ull;
+        std::fprintf(out, "%016llx\n", static_cast<unsigned long long>(hash));
+    }
+};
+FrameHashes frameHashes;
 
 double Percentile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
@@ -83,6 +104,7 @@ int RunGame(Platform::SdlPlatform& platform, int frames, const std::string& leve
     auto step = [&] {
         world.Tick(1.f / 60.f);
         platform.Present();
+        frameHashes.Add(platform);
         still = session->CanIWait() && !session->swaping ? still + 1 : 0;
         if (session->isPlaying && still > 20 && scene.ui->CurrentPage == "Field") {
             session->movesCount = std::max(session->movesCount, 5);
@@ -118,7 +140,7 @@ int RunGame(Platform::SdlPlatform& platform, int frames, const std::string& leve
 
 int main(int argc, char** argv) {
     int frames = 1800, width = 720, height = 1280;
-    bool window = false, demo = false;
+    bool window = false, demo = false, wholeFrames = false;
     std::string levelPath = "levels/play/04_colours.json";
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -128,8 +150,16 @@ int main(int argc, char** argv) {
         else if (a == "--level" && i + 1 < argc) levelPath = argv[++i];
         else if (a == "--window") window = true;
         else if (a == "--demo") demo = true;
+        else if (a == "--whole-frames") wholeFrames = true;
+        else if (a == "--frame-hashes" && i + 1 < argc) {
+            frameHashes.out = std::fopen(argv[++i], "w");
+            if (!frameHashes.out) {
+                std::fprintf(stderr, "bench_render: cannot write %s\n", argv[i]);
+                return 2;
+            }
+        }
         else {
-            std::fprintf(stderr, "usage: bench_render [--frames N] [--window] [--width W] [--height H] [--level FILE] [--demo]\n");
+            std::fprintf(stderr, "usage: bench_render [--frames N] [--window] [--width W] [--height H] [--level FILE] [--demo] [--frame-hashes FILE] [--whole-frames]\n");
             return 2;
         }
     }
@@ -150,6 +180,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_render: %s\n", err.c_str());
         return 1;
     }
+    if (wholeFrames) {
+        platform.scene().SetPartialRedraw(false);
+        platform.text().SetReuseAcrossWidths(false);
+    }
     if (!demo) return RunGame(platform, frames, levelPath);
     Engine::World world;
     Platform::Demo::Board board = Platform::Demo::BuildBoard(world, {
@@ -163,6 +197,7 @@ int main(int argc, char** argv) {
     for (int f = 0; f < 240; ++f) {
         world.Tick(1.f / 60.f);
         platform.Present();
+        frameHashes.Add(platform);
     }
     size_t rastersBefore = platform.art().rasterCount();
     std::vector<double> ms;
@@ -172,6 +207,7 @@ int main(int argc, char** argv) {
         world.Tick(1.f / 60.f);
         platform.Present();
         ms.push_back(CpuMs() - t0);
+        frameHashes.Add(platform);
     }
     double mean = 0;
     for (double v : ms) mean += v;

@@ -153,6 +153,14 @@ Raster FromSurface(cairo_surface_t* s) {
 }  // namespace
 
 Raster Rasterize(const ArtInfo& art, int w, int h, int quarter, bool mirror) {
+    if (art.solid) {
+        // What the painter gives, without painting a whole screen of white (and bleeding it).
+        Raster r;
+        r.w = std::max(1, quarter % 2 ? h : w);
+        r.h = std::max(1, quarter % 2 ? w : h);
+        r.pixels.assign(size_t(r.w) * size_t(r.h), 0xffffffffu);
+        return r;
+    }
     cairo_surface_t* s = Paint(art, w, h, quarter, mirror);
     Raster r = FromSurface(s);
     cairo_surface_destroy(s);
@@ -165,6 +173,11 @@ Engine::Color ChipArtColor(int id) {
         {0.30f, 0.78f, 0.27f, 1}, {0.20f, 0.52f, 0.96f, 1}, {0.65f, 0.30f, 0.88f, 1},
     };
     return colors[std::clamp(id, 0, 5)];
+}
+
+uint64_t NewTextureId() {
+    static uint64_t next = 0;
+    return ++next;
 }
 
 // ---- per-renderer cache --------------------------------------------------------------------------
@@ -200,7 +213,7 @@ TextureRegion ArtLibrary::Get(const ArtInfo& art, float w, float h, int quarter,
     if (auto it = exact_.find(ek); it != exact_.end()) {
         it->second.lastUsed = frame_;
         int tw = it->second.w, th = it->second.h;
-        return {it->second.texture, 0, 0, tw, th, tw, th};
+        return {it->second.texture, 0, 0, tw, th, tw, th, it->second.id};
     }
     if (steady) {
         // A size asked for in several frames running belongs to something at rest: paint it
@@ -227,9 +240,10 @@ TextureRegion ArtLibrary::AddExact(const ExactKey& key, const Raster& raster) {
     SDL_Texture* t = MakeTexture(raster.w, raster.h);
     if (!t) return {};
     SDL_UpdateTexture(t, nullptr, raster.pixels.data(), raster.w * 4);
-    exact_[key] = {t, raster.w, raster.h, frame_};
+    const uint64_t id = NewTextureId();
+    exact_[key] = {t, raster.w, raster.h, frame_, id};
     exactPixels_ += size_t(raster.w) * size_t(raster.h);
-    return {t, 0, 0, raster.w, raster.h, raster.w, raster.h};
+    return {t, 0, 0, raster.w, raster.h, raster.w, raster.h, id};
 }
 
 TextureRegion ArtLibrary::Stepped(const ArtInfo& art, float w, float h, int quarter, bool mirror) {
@@ -292,7 +306,7 @@ TextureRegion ArtLibrary::Upload(const Raster& r, bool clampEdges) {
         if (!t) return {};
         SDL_UpdateTexture(t, nullptr, r.pixels.data(), r.w * 4);
         loose_.push_back(t);
-        return {t, 0, 0, r.w, r.h, r.w, r.h};
+        return {t, 0, 0, r.w, r.h, r.w, r.h, NewTextureId()};
     }
     Page* page = pages_.empty() ? nullptr : &pages_.back();
     if (page && page->cursorX + w > kPageSize) {  // next shelf
@@ -306,7 +320,7 @@ TextureRegion ArtLibrary::Upload(const Raster& r, bool clampEdges) {
         // A fresh page is transparent everywhere, so neighbours never bleed into each other.
         std::vector<uint32_t> clear(size_t(kPageSize) * kPageSize, 0);
         SDL_UpdateTexture(t, nullptr, clear.data(), kPageSize * 4);
-        pages_.push_back({t});
+        pages_.push_back({t, NewTextureId()});
         page = &pages_.back();
     }
     // The padding repeats the raster's edge colour with zero alpha, for the same reason as the
@@ -321,7 +335,7 @@ TextureRegion ArtLibrary::Upload(const Raster& r, bool clampEdges) {
         }
     SDL_Rect dst{page->cursorX, page->shelfY, w, h};
     SDL_UpdateTexture(page->texture, &dst, padded.data(), w * 4);
-    TextureRegion region{page->texture, dst.x + kPad, dst.y + kPad, r.w, r.h, kPageSize, kPageSize};
+    TextureRegion region{page->texture, dst.x + kPad, dst.y + kPad, r.w, r.h, kPageSize, kPageSize, page->id};
     page->cursorX += w;
     page->shelfH = std::max(page->shelfH, h);
     return region;

@@ -29,6 +29,7 @@ struct ArtInfo {
     Engine::Color glow{1.f, 0.95f, 0.7f, 1.f};  // halo colour when the piece glows or pulses
     bool additive = false;                     // light effects add to what lies below
     bool tile = false;                         // fills its whole rectangle: opaque to the edges
+    bool solid = false;                        // opaque white everywhere: drawn as a tinted fill
     float slice = 0;                           // border of a sliced image, as a fraction of the side
     float aspect = 1;                          // natural width / height
     std::string group;                         // section in the gallery
@@ -81,8 +82,15 @@ struct TextureRegion {
     SDL_Texture* texture = nullptr;
     int x = 0, y = 0, w = 0, h = 0;  // the painted area inside the texture
     int textureW = 0, textureH = 0;
+    // Names the texture's pixels: never reused, unlike the pointer once a texture is released.
+    // A page keeps its id while rasters are added to it (the pixels of those already there do
+    // not change).
+    uint64_t id = 0;
     explicit operator bool() const { return texture != nullptr; }
 };
+
+// A new texture identity (see TextureRegion::id).
+uint64_t NewTextureId();
 
 // Per-renderer texture cache of the catalogue's art.
 class ArtLibrary {
@@ -136,6 +144,7 @@ private:
         SDL_Texture* texture;
         int w, h;
         uint64_t lastUsed;
+        uint64_t id;
     };
     struct Sized {
         int longSide;
@@ -143,6 +152,7 @@ private:
     };
     struct Page {
         SDL_Texture* texture;
+        uint64_t id;
         int shelfY = 0, shelfH = 0, cursorX = 0;
     };
 

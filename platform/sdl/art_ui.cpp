@@ -347,6 +347,7 @@ void RegisterInterfaceArt(ArtCatalog& c) {
             cairo_fill(cr);
         };
         white.tile = true;
+        white.solid = true;
         white.group = "Interface";
         c.Add(std::move(white));
     }

@@ -250,6 +250,9 @@ void SdlPlatform::PumpEvents() {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) UpdateScreenSize();
+                // The window's pixels may have been replaced (a new surface after a resize):
+                // the next frame is drawn whole rather than over what changed.
+                if (scene_) scene_->Invalidate();
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 namespace Kestrel::Platform {
@@ -77,7 +78,7 @@ std::string FontFamilies(std::string_view preferred) {
     return out;
 }
 
-Raster TextRenderer::Render(std::string_view text, const TextStyle& style, int* padOut) {
+Raster TextRenderer::Render(std::string_view text, const TextStyle& style, int* padOut, TextPlacement* placement) {
     Raster r;
     PangoLayout* layout = MakeLayout(text, style);
     PangoRectangle ink, logical;
@@ -89,6 +90,19 @@ Raster TextRenderer::Render(std::string_view text, const TextStyle& style, int* 
     if (style.wrapWidth > 0) {
         x0 = std::min(x0, 0);
         x1 = std::max(x1, style.wrapWidth);
+    }
+    if (placement) {
+        *placement = {};
+        PangoLayoutLine* line = pango_layout_get_line_count(layout) == 1 ? pango_layout_get_line_readonly(layout, 0) : nullptr;
+        if (line && line->resolved_dir == PANGO_DIRECTION_LTR) {
+            PangoRectangle lineInk, lineLogical;
+            pango_layout_line_get_extents(line, &lineInk, &lineLogical);
+            placement->lineWidth = lineLogical.width;
+            placement->oneLine = style.wrapWidth > 0 && lineLogical.width <= style.wrapWidth * PANGO_SCALE;
+        }
+        placement->logicalX0 = logical.x, placement->logicalX1 = logical.x + logical.width;
+        placement->inkX0 = ink.x, placement->inkX1 = ink.x + ink.width;
+        placement->rasterX0 = x0 - pad;
     }
     r.w = std::clamp(x1 - x0 + 2 * pad, 1, kMaxSide);
     r.h = std::clamp(y1 - y0 + 2 * pad, 1, kMaxSide);
@@ -133,16 +147,70 @@ TextRenderer::~TextRenderer() {
     for (auto& [k, e] : cache_) SDL_DestroyTexture(e.tex.texture);
 }
 
+TextTexture TextRenderer::GetFitted(std::string_view text, const TextStyle& style) {
+    if (text.empty()) return {};
+    uint64_t key = KeyOf(text, style);
+    if (auto it = cache_.find(key); it != cache_.end() && it->second.text == text && it->second.style == style) {
+        it->second.lastUsed = frame_;
+        TextTexture t = it->second.tex;
+        t.boxW = t.w;
+        return t;
+    }
+    if (style.wrapWidth <= 0 || !reuseAcrossWidths_) {
+        TextTexture t = Get(text, style);
+        t.boxW = t.w;
+        return t;
+    }
+    // Centred lines move by half a box's change: odd and even widths are two phases.
+    TextStyle phase = style;
+    phase.wrapWidth = style.align == 1 ? -1 - (style.wrapWidth & 1) : -1;
+    const uint64_t lineKey = KeyOf(text, phase);
+    if (auto li = lines_.find(lineKey); li != lines_.end()) {
+        const Line& line = li->second;
+        auto ei = cache_.find(line.exactKey);
+        bool alive = ei != cache_.end() && ei->second.tex.id == line.textureId && ei->second.text == text;
+        if (alive) {
+            TextStyle same = ei->second.style;
+            same.wrapWidth = style.wrapWidth;
+            alive = same == style;
+        }
+        if (!alive) {
+            lines_.erase(li);
+        } else if (line.placement.lineWidth <= style.wrapWidth * PANGO_SCALE) {
+            const TextPlacement& p = line.placement;
+            const int dw = style.wrapWidth - line.boxWidth;
+            const int move = style.align == 0 ? 0 : (style.align == 2 ? dw : dw / 2);
+            // The raster this box would get: its extents moved, framed as Render frames them.
+            const int pad = ei->second.tex.pad;
+            int x0 = std::min({p.logicalX0 + move, p.inkX0 + move, 0}) - pad;
+            int x1 = std::max({p.logicalX1 + move, p.inkX1 + move, style.wrapWidth}) + pad;
+            if (x1 - x0 < kMaxSide) {
+                ei->second.lastUsed = frame_;
+                TextTexture t = ei->second.tex;
+                t.shift = p.rasterX0 + move - x0;
+                t.boxW = x1 - x0;
+                return t;
+            }
+        }
+    }
+    TextTexture t = Get(text, style);
+    if (t && lastPlacement_.oneLine && lines_.find(lineKey) == lines_.end() && cache_.count(key))
+        lines_[lineKey] = {key, t.id, style.wrapWidth, lastPlacement_};
+    t.boxW = t.w;
+    return t;
+}
+
 TextTexture TextRenderer::Get(std::string_view text, const TextStyle& style) {
     if (text.empty()) return {};
     uint64_t key = KeyOf(text, style);
     auto it = cache_.find(key);
+    lastPlacement_ = {};
     if (it != cache_.end() && it->second.text == text && it->second.style == style) {
         it->second.lastUsed = frame_;
         return it->second.tex;
     }
     int pad = 0;
-    Raster r = Render(text, style, &pad);
+    Raster r = Render(text, style, &pad, &lastPlacement_);
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, r.w, r.h);
     if (!t) return {};
     SDL_UpdateTexture(t, nullptr, r.pixels.data(), r.w * 4);
@@ -152,7 +220,7 @@ TextTexture TextRenderer::Get(std::string_view text, const TextStyle& style) {
     Entry& e = cache_[key];
     e.text.assign(text);
     e.style = style;
-    e.tex = {t, r.w, r.h, pad};
+    e.tex = {t, r.w, r.h, pad, NewTextureId()};
     e.lastUsed = frame_;
     return e.tex;
 }
@@ -160,6 +228,12 @@ TextTexture TextRenderer::Get(std::string_view text, const TextStyle& style) {
 void TextRenderer::EndFrame() {
     ++frame_;
     if (frame_ % 60 != 0) return;
+    // Lines whose raster is released go with it.
+    for (auto it = lines_.begin(); it != lines_.end();) {
+        auto e = cache_.find(it->second.exactKey);
+        const bool stale = e == cache_.end() || e->second.tex.id != it->second.textureId || frame_ - e->second.lastUsed > 300;
+        it = stale ? lines_.erase(it) : std::next(it);
+    }
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (frame_ - it->second.lastUsed > 300) {
             SDL_DestroyTexture(it->second.tex.texture);

@@ -30,7 +30,20 @@ struct TextTexture {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
     int pad = 0;  // pixels around the text's logical box (outline room)
+    uint64_t id = 0;  // see TextureRegion::id
+    // From GetFitted: draw the texture `shift` pixels right of where the raster of the box asked
+    // for would go; that raster would be `boxW` pixels wide.
+    int shift = 0;
+    int boxW = 0;
     explicit operator bool() const { return texture != nullptr; }
+};
+
+// How a rendered text lies in its raster (pixels, in the layout's coordinates).
+struct TextPlacement {
+    bool oneLine = false;  // a single left-to-right line that fits the wrap width
+    int lineWidth = 0;     // its logical width, pango units
+    int logicalX0 = 0, logicalX1 = 0, inkX0 = 0, inkX1 = 0;
+    int rasterX0 = 0;      // layout x of the raster's first column, plus the padding
 };
 
 // The families asked for, in order: the default first, then a CJK family by name (pango takes
@@ -45,12 +58,22 @@ public:
     TextRenderer& operator=(const TextRenderer&) = delete;
 
     TextTexture Get(std::string_view text, const TextStyle& style);
+    // Like Get, but a text that stays on one line may come as the raster of the same text laid
+    // out in a box of another width (see TextTexture::shift): in a box that only grows or shrinks
+    // (a page popping up) the line is not rendered again for every width. The pixels drawn are
+    // the same: the line only moves by whole pixels from one box width to another (not at all
+    // when aligned left, by the whole change when aligned right, by half of it when centred and
+    // the change is even).
+    TextTexture GetFitted(std::string_view text, const TextStyle& style);
+    // Off: GetFitted renders every box width (for comparisons).
+    void SetReuseAcrossWidths(bool on) { reuseAcrossWidths_ = on; }
     // Releases textures that were not asked for during the last few hundred frames.
     void EndFrame();
     size_t cachedCount() const { return cache_.size(); }
 
     // White text in straight alpha (also used by the gallery for its labels).
-    static Raster Render(std::string_view text, const TextStyle& style, int* pad = nullptr);
+    static Raster Render(std::string_view text, const TextStyle& style, int* pad = nullptr,
+                         TextPlacement* placement = nullptr);
 
 private:
     struct Entry {
@@ -59,8 +82,18 @@ private:
         TextTexture tex;
         uint64_t lastUsed = 0;
     };
+    // A one-line raster that serves other box widths of the same alignment phase.
+    struct Line {
+        uint64_t exactKey;  // its entry in cache_
+        uint64_t textureId;
+        int boxWidth;
+        TextPlacement placement;
+    };
     SDL_Renderer* renderer_;
     std::unordered_map<uint64_t, Entry> cache_;
+    std::unordered_map<uint64_t, Line> lines_;
+    TextPlacement lastPlacement_;  // of the last text Get rendered
+    bool reuseAcrossWidths_ = true;
     uint64_t frame_ = 0;
 };
 

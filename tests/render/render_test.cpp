@@ -28,7 +28,9 @@
 #include "engine/world.h"
 #include "platform/sdl/art_library.h"
 #include "platform/sdl/demo_scene.h"
+#include "platform/sdl/scene_renderer.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/text_renderer.h"
 #include "tests/render/test_window.h"
 
 using namespace Kestrel;
@@ -377,6 +379,81 @@ TEST_F(RenderTest, AnimatedPiecesReuseAFewRasters) {
     Frames(300);
     EXPECT_LE(platform.art().rasterCount(), settled + 2);
     EXPECT_LT(settled, 40u);
+}
+
+// With the software renderer a frame is drawn only where it changed; that must give the bytes
+// of the frame drawn whole: a cascade with turned pieces and lightning, an interface whose boxes
+// grow (their text moving inside them, drawn from the raster of another box width) and a dim
+// fading in over all of it.
+TEST(PartialRedraw, FramesDrawnOverWhatChangedAreTheSameBytesAsFramesDrawnWhole) {
+    auto run = [](bool partial, std::vector<std::vector<uint32_t>>& frames, int& partialFrames) {
+        Screen::width = kW;
+        Screen::height = kH;
+        SdlPlatform p;
+        std::string why;
+        if (!Testing::OpenTestWindow(p, kW, kH, &why)) return false;
+        p.scene().SetPartialRedraw(partial);
+        p.text().SetReuseAcrossWidths(partial);
+        World w;
+        Platform::Demo::Board board = Platform::Demo::BuildBoard(w, {
+            "R O Y G B P R", "O Y- G| B+ P* R@ O", "Y G B P R O Y", "G B S S2 s P R", "B P R O Y G B",
+        });
+        Platform::Demo::AddCascade(w, board);
+        GameObject* canvasObj = w.CreateUIObject("Canvas");
+        canvasObj->AddComponent<Canvas>()->referenceResolution = {float(kW), float(kH)};
+        GameObject* dim = w.CreateUIObject("Dim", canvasObj->transform);
+        auto* dimRect = static_cast<RectTransform*>(dim->transform);
+        dimRect->anchorMin = {0, 0};
+        dimRect->anchorMax = {1, 1};
+        dimRect->sizeDelta = {0, 0};
+        auto* dimImage = dim->AddComponent<Image>();
+        dimImage->sprite = "White";
+        GameObject* panel = w.CreateUIObject("Panel", canvasObj->transform);
+        auto* panelRect = static_cast<RectTransform*>(panel->transform);
+        auto* panelImage = panel->AddComponent<Image>();
+        panelImage->sprite = "UIPanel";
+        panelImage->type = Image::Type::Sliced;
+        std::vector<RectTransform*> labels;
+        for (int k = 0; k < 3; ++k) {
+            GameObject* label = w.CreateUIObject("Label", panel->transform);
+            auto* rt = static_cast<RectTransform*>(label->transform);
+            rt->anchorMin = {0, 0.2f + 0.25f * float(k)};
+            rt->anchorMax = {1, 0.2f + 0.25f * float(k)};
+            rt->sizeDelta = {-20, 50};
+            auto* text = label->AddComponent<Text>();
+            text->text = k == 0 ? "Level complete!" : (k == 1 ? "15240" : "Next");
+            text->fontSize = 30 + 6 * k;
+            text->alignment = k == 0 ? Text::Align::MiddleLeft : (k == 1 ? Text::Align::MiddleCenter : Text::Align::MiddleRight);
+            labels.push_back(rt);
+        }
+        p.Attach(w);
+        for (int f = 0; f < 150; ++f) {
+            // The page comes in over the first second, then rests; the board keeps moving.
+            const float t = std::min(1.f, float(f) / 60.f);
+            dimImage->color = {0.08f, 0.04f, 0.13f, 0.7f * t};
+            panelRect->sizeDelta = {120 + 200 * t + float(f % 3), 160 + 180 * t};
+            w.Tick(1.f / 60.f);
+            partialFrames += !p.scene().stats().whole;
+            std::vector<uint32_t> px;
+            int pw = 0, ph = 0;
+            EXPECT_TRUE(p.ReadPixels(px, pw, ph));
+            frames.push_back(std::move(px));
+        }
+        return true;
+    };
+    std::vector<std::vector<uint32_t>> partial, whole;
+    int partialFrames = 0, none = 0;
+    if (!run(true, partial, partialFrames)) GTEST_SKIP() << "no software window";
+    ASSERT_TRUE(run(false, whole, none));
+    EXPECT_EQ(none, 0);
+    EXPECT_GT(partialFrames, 60) << "the frames were not drawn over what changed";
+    ASSERT_EQ(partial.size(), whole.size());
+    for (size_t f = 0; f < partial.size(); ++f) {
+        size_t differing = 0;
+        for (size_t i = 0; i < partial[f].size() && i < whole[f].size(); ++i) differing += partial[f][i] != whole[f][i];
+        EXPECT_EQ(differing, 0u) << "frame " << f;
+        if (differing) break;
+    }
 }
 
 TEST(ExternalLinks, OnlyPlainWebAndMailAddressesAreOpened) {
