@@ -13,6 +13,7 @@ Component::~Component() { KillRoutines(); }
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
+    if (gameObject && gameObject->world) gameObject->world->RefreshRunning(this);
     if (!gameObject || !gameObject->activeInHierarchy() || !awoken_) return;
     if (value && !enableCalled_) {
         enableCalled_ = true;
@@ -44,6 +45,13 @@ void Component::StopCoroutine(const RoutineHandle& handle) {
 }
 
 void Component::StopAllCoroutines() { KillRoutines(); }
+
+void Component::SetUpdateSleeping(bool asleep) {
+    World* w = gameObject ? gameObject->world : nullptr;
+    if (!w || updaterIndex_ >= w->updaters_.size() || w->updaters_[updaterIndex_] != this) return;
+    uint8_t& flags = w->updaterSkip_[updaterIndex_];
+    flags = asleep ? (flags | World::kAsleep) : (flags & ~World::kAsleep);
+}
 
 size_t Component::RunningRoutineCount() const {
     return static_cast<size_t>(

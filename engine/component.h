@@ -43,6 +43,11 @@ public:
     // Routines of this component that have not finished.
     size_t RunningRoutineCount() const;
 
+    // Lets the frame loop skip this component's Update, in its place in the update order, until
+    // it is woken. Only for an Update that provably does nothing while asleep: whatever could
+    // give it work again must wake it first. A new component is awake.
+    void SetUpdateSleeping(bool asleep);
+
     template <class T>
     T* GetComponent() const;
     template <class T>
@@ -62,11 +67,10 @@ private:
     // only the components that have work each frame.
     bool wantsUpdate_ = true;
     bool wantsLateUpdate_ = true;
-    size_t updateIndex_ = static_cast<size_t>(-1);
     size_t updaterIndex_ = static_cast<size_t>(-1);
     size_t lateIndex_ = static_cast<size_t>(-1);
     size_t routineIndex_ = static_cast<size_t>(-1);
-    std::vector<std::shared_ptr<detail::RoutineCore>> routines_;
+    std::vector<detail::CoreRef> routines_;
 
     void KillRoutines();
     void CompactRoutines();

@@ -1,5 +1,6 @@
 #include "engine/game_object.h"
 
+#include "engine/ui/canvas.h"
 #include "engine/world.h"
 
 namespace Kestrel::Engine {
@@ -22,6 +23,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> owned) {
     c->gameObject = this;
     c->transform = transform;
     c->name = name;
+    if (dynamic_cast<Canvas*>(c)) ++canvasCount_;
     components_.push_back(std::move(owned));
     if (world) world->RegisterComponent(c);
     if (!activeInHierarchy_ || tearingDown_) return;
@@ -40,6 +42,8 @@ void GameObject::RefreshActive(bool parentActive) {
     bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_ || tearingDown_) return;
     activeInHierarchy_ = now;
+    if (world)
+        for (auto& c : components_) world->RefreshRunning(c.get());
     Ref<GameObject> self(this);
     if (now) {
         for (size_t i = 0; i < components_.size(); ++i) {

@@ -55,6 +55,9 @@ public:
     T* GetComponentInParent() const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // How many Canvas components this object has: interface layout asks every element up the
+    // hierarchy, every frame, and almost none has one.
+    int canvasCount() const { return canvasCount_; }
 
 private:
     friend class World;
@@ -63,6 +66,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool tearingDown_ = false;
+    int canvasCount_ = 0;
     size_t worldIndex_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
 

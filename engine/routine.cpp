@@ -32,18 +32,28 @@ bool Ready(WaitState& w, Pass pass) {
     return false;
 }
 
+// Back to no wait before resuming. The predicate and the awaited handle go now, as a fresh
+// WaitState would drop them; most waits hold neither, so those are only touched when set.
+void ClearWait(WaitState& w) {
+    w.kind = WaitKind::None;
+    w.frame = 0;
+    w.until = 0;
+    if (w.predicate) w.predicate = nullptr;
+    if (w.handle) w.handle.reset();
+}
+
 // Steps one coroutine (and, first, the child it awaits). Returns true when it has finished.
 bool Step(Routine::Handle h, Pass pass) {
     auto& p = h.promise();
     if (p.wait.kind == WaitKind::Child) {
         if (!Step(p.child, pass)) return false;
         p.child = {};
-        p.wait = WaitState{};
+        ClearWait(p.wait);
         h.resume();
         return h.done();
     }
     if (!Ready(p.wait, pass)) return false;
-    p.wait = WaitState{};
+    ClearWait(p.wait);
     h.resume();
     return h.done();
 }
@@ -68,8 +78,8 @@ void RoutineCore::Kill() {
     Finish(*this);
 }
 
-std::shared_ptr<RoutineCore> MakeRoot(Component* owner, Routine routine) {
-    auto core = std::make_shared<RoutineCore>();
+CoreRef MakeRoot(Component* owner, Routine routine) {
+    CoreRef core(new RoutineCore);
     core->owner = owner;
     core->h = routine.release();
     if (!core->h) core->finished = true;
@@ -127,12 +137,6 @@ void RoutineHandle::await_suspend(Routine::Handle h) {
     w.kind = detail::WaitKind::Handle;
     w.frame = Time::frameCount;
     w.handle = core_;
-}
-
-void NextFrame::await_suspend(Routine::Handle h) const {
-    auto& w = h.promise().wait;
-    w.kind = detail::WaitKind::NextFrame;
-    w.frame = Time::frameCount;
 }
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const {

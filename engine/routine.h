@@ -15,6 +15,8 @@
 #include <memory>
 #include <utility>
 
+#include "engine/time.h"
+
 namespace Kestrel::Engine {
 
 class Component;
@@ -24,12 +26,38 @@ namespace detail {
 enum class WaitKind : uint8_t { None, NextFrame, Seconds, SecondsRealtime, Until, While, EndOfFrame, Handle, Child };
 struct RoutineCore;
 
+// Shared ownership of a root routine's state. Routines live on the main thread only, so the
+// count is a plain integer: the frame loop takes a reference for every routine it steps.
+class CoreRef {
+public:
+    CoreRef() = default;
+    CoreRef(std::nullptr_t) {}  // NOLINT
+    // Adopts a core that nothing owns yet.
+    explicit CoreRef(RoutineCore* p);
+    CoreRef(const CoreRef& o);
+    CoreRef(CoreRef&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    CoreRef& operator=(const CoreRef& o);
+    CoreRef& operator=(CoreRef&& o) noexcept;
+    ~CoreRef() { reset(); }
+
+    void reset();
+    RoutineCore* get() const { return p_; }
+    RoutineCore* operator->() const { return p_; }
+    RoutineCore& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    bool operator==(const CoreRef& o) const { return p_ == o.p_; }
+    bool operator==(std::nullptr_t) const { return p_ == nullptr; }
+
+private:
+    RoutineCore* p_ = nullptr;
+};
+
 struct WaitState {
     WaitKind kind = WaitKind::None;
     uint64_t frame = 0;      // frame in which the wait began
     double until = 0;        // target time of timed waits
     std::function<bool()> predicate;
-    std::shared_ptr<RoutineCore> handle;
+    CoreRef handle;
 };
 
 enum class Pass : uint8_t { Main, EndOfFrame };
@@ -94,25 +122,30 @@ inline Routine::ChildAwaiter Routine::operator co_await() && { return ChildAwait
 class RoutineHandle {
 public:
     RoutineHandle() = default;
-    explicit RoutineHandle(std::shared_ptr<detail::RoutineCore> core) : core_(std::move(core)) {}
+    explicit RoutineHandle(detail::CoreRef core) : core_(std::move(core)) {}
     // True once the routine has ended, was stopped, or its owner is gone.
     bool done() const;
     void Stop();
     explicit operator bool() const { return core_ != nullptr; }
-    const std::shared_ptr<detail::RoutineCore>& core() const { return core_; }
+    const detail::CoreRef& core() const { return core_; }
 
     bool await_ready() const { return done(); }
     void await_suspend(Routine::Handle h);
     void await_resume() const noexcept {}
 
 private:
-    std::shared_ptr<detail::RoutineCore> core_;
+    detail::CoreRef core_;
 };
 
 // ---- awaitables -------------------------------------------------------------------------------
+// Inline: most routines wait a frame at a time, every frame.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const;
+    void await_suspend(Routine::Handle h) const noexcept {
+        auto& w = h.promise().wait;
+        w.kind = detail::WaitKind::NextFrame;
+        w.frame = Time::frameCount;
+    }
     void await_resume() const noexcept {}
 };
 
@@ -165,14 +198,40 @@ struct RoutineCore {
     bool finished = false;
     bool running = false;
     bool killRequested = false;
+    uint32_t refs = 0;  // CoreRefs that share it
     ~RoutineCore();
     // Destroys the coroutine frame (running its locals' destructors) unless it is executing,
     // in which case the frame goes as soon as it next suspends.
     void Kill();
 };
 
+inline CoreRef::CoreRef(RoutineCore* p) : p_(p) {
+    if (p_) ++p_->refs;
+}
+inline CoreRef::CoreRef(const CoreRef& o) : p_(o.p_) {
+    if (p_) ++p_->refs;
+}
+inline CoreRef& CoreRef::operator=(const CoreRef& o) {
+    RoutineCore* p = o.p_;
+    if (p) ++p->refs;
+    reset();
+    p_ = p;
+    return *this;
+}
+inline CoreRef& CoreRef::operator=(CoreRef&& o) noexcept {
+    if (this != &o) {
+        reset();
+        p_ = std::exchange(o.p_, nullptr);
+    }
+    return *this;
+}
+inline void CoreRef::reset() {
+    RoutineCore* p = std::exchange(p_, nullptr);
+    if (p && --p->refs == 0) delete p;
+}
+
 // A root routine that has not run yet; RunFirst then runs it up to its first wait.
-std::shared_ptr<RoutineCore> MakeRoot(Component* owner, Routine routine);
+CoreRef MakeRoot(Component* owner, Routine routine);
 void RunFirst(RoutineCore& core);
 // Steps a root routine for one pass; returns true when it has finished.
 bool StepRoot(RoutineCore& core, Pass pass);

@@ -111,6 +111,7 @@ std::shared_ptr<TrackEntry> SkeletonAnimation::SetAnimation(int track, std::stri
     if (tracks_.size() <= size_t(track)) tracks_.resize(size_t(track) + 1);
     tracks_[size_t(track)].current = e;
     tracks_[size_t(track)].queue.clear();
+    SetUpdateSleeping(false);
     return e;
 }
 
@@ -125,6 +126,7 @@ std::shared_ptr<TrackEntry> SkeletonAnimation::AddAnimation(int track, std::stri
         t.current = e;
     else
         t.queue.push_back(e);
+    SetUpdateSleeping(false);
     return e;
 }
 
@@ -140,12 +142,24 @@ void SkeletonAnimation::ClearTrack(int track) {
 
 void SkeletonAnimation::ClearTracks() { tracks_.clear(); }
 
-void SkeletonAnimation::Update() { Advance(Time::deltaTime); }
+void SkeletonAnimation::Update() {
+    if (AdvanceTracks(Time::deltaTime) && Idle()) SetUpdateSleeping(true);
+}
 
-void SkeletonAnimation::Advance(float dt) {
-    Ref<SkeletonAnimation> self(this);
+bool SkeletonAnimation::Idle() const {
+    for (const Track& t : tracks_)
+        if (t.current && (!t.current->complete || !t.queue.empty())) return false;
+    return true;
+}
+
+void SkeletonAnimation::Advance(float dt) { AdvanceTracks(dt); }
+
+bool SkeletonAnimation::AdvanceTracks(float dt) {
+    // Most skeletons hold a finished clip with nothing queued, every frame: such a track has no
+    // work, and the entry is only held (and this component watched) once a cycle ends and
+    // handlers run that may replace the track or destroy the object.
     for (size_t i = 0; i < tracks_.size(); ++i) {
-        std::shared_ptr<TrackEntry> e = tracks_[i].current;
+        TrackEntry* e = tracks_[i].current.get();
         if (!e) continue;
         if (e->complete) {
             // A finished entry holds its last pose until the next queued one's delay has passed.
@@ -158,6 +172,10 @@ void SkeletonAnimation::Advance(float dt) {
             continue;
         }
         e->time += dt * timeScale * e->timeScale;
+        const bool endsCycle = e->duration > 0 ? e->time >= e->duration : true;
+        if (!endsCycle) continue;
+        std::shared_ptr<TrackEntry> held = tracks_[i].current;
+        Ref<SkeletonAnimation> self(this);
         while (e->duration > 0 && e->time >= e->duration && !e->complete) {
             ++e->completedCycles;
             if (e->loop) {
@@ -167,20 +185,21 @@ void SkeletonAnimation::Advance(float dt) {
                 e->complete = true;
             }
             if (e->onComplete) e->onComplete();
-            if (!self) return;
+            if (!self) return false;
             onComplete.Invoke(*e);
-            if (!self) return;
-            if (i >= tracks_.size() || tracks_[i].current != e) break;  // a handler changed the track
+            if (!self) return false;
+            if (i >= tracks_.size() || tracks_[i].current != held) break;  // a handler changed the track
         }
         if (e->duration <= 0 && !e->complete) {
             e->complete = true;
             ++e->completedCycles;
             if (e->onComplete) e->onComplete();
-            if (!self) return;
+            if (!self) return false;
             onComplete.Invoke(*e);
-            if (!self) return;
+            if (!self) return false;
         }
     }
+    return true;
 }
 
 SkeletonAnimation::Pose SkeletonAnimation::SamplePose() const {

@@ -96,6 +96,10 @@ private:
     };
     std::vector<Track> tracks_;
     std::shared_ptr<TrackEntry> MakeEntry(std::string_view clip, bool loop) const;
+    // Advance, answering false when a completion handler destroyed this component.
+    bool AdvanceTracks(float dt);
+    // Nothing plays and nothing is queued: Advance has no work until a clip is set or added.
+    bool Idle() const;
 };
 
 // Stand-in for clip animation on interface panels: named clips with a length, sampled by time.

@@ -53,6 +53,12 @@ public:
     Vector3 TransformPoint(Vector3 local) const { return WorldMatrix().Apply(local); }
     Vector3 InverseTransformPoint(Vector3 world) const { return WorldMatrix().Inverse().Apply(world); }
 
+    // Whether this is a RectTransform, without a dynamic_cast (layout asks on every element).
+    bool isRect() const { return isRect_; }
+
+protected:
+    bool isRect_ = false;
+
 private:
     friend class GameObject;
     friend class World;

@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/time.h"
 #include "engine/tween.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 
 namespace Kestrel::Engine {
@@ -55,16 +56,27 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
 GameObject* World::CreateUIObject(std::string name, Transform* parent) { return NewObject(std::move(name), parent, true); }
 
 void World::RegisterComponent(Component* c) {
-    c->updateIndex_ = components_.size();
-    components_.push_back(c);
     if (c->wantsUpdate_) {
         c->updaterIndex_ = updaters_.size();
         updaters_.push_back(c);
+        updaterSkip_.push_back(kNotRunning);
     }
     if (c->wantsLateUpdate_) {
         c->lateIndex_ = lateUpdaters_.size();
         lateUpdaters_.push_back(c);
+        lateSkip_.push_back(kNotRunning);
     }
+    RefreshRunning(c);
+}
+
+void World::RefreshRunning(Component* c) {
+    const bool running = c->started_ && c->enabled_ && c->gameObject && c->gameObject->activeInHierarchy_;
+    auto set = [&](std::vector<Component*>& list, std::vector<uint8_t>& flags, size_t index) {
+        if (index >= list.size() || list[index] != c) return;
+        flags[index] = running ? (flags[index] & ~kNotRunning) : (flags[index] | kNotRunning);
+    };
+    set(updaters_, updaterSkip_, c->updaterIndex_);
+    set(lateUpdaters_, lateSkip_, c->lateIndex_);
 }
 
 void World::RegisterRoutineOwner(Component* c) {
@@ -80,7 +92,6 @@ void World::Unlist(Component* c) {
             componentsDirty_ = true;
         }
     };
-    drop(components_, c->updateIndex_);
     drop(updaters_, c->updaterIndex_);
     drop(lateUpdaters_, c->lateIndex_);
     drop(routineOwners_, c->routineIndex_);
@@ -99,6 +110,7 @@ void World::RunStarts() {
         c->startQueued_ = false;
         if (c->started_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
+        RefreshRunning(c);
         c->Start();
     }
     pendingStart_.clear();
@@ -108,12 +120,21 @@ void World::RunRoutines(detail::Pass pass) {
     for (size_t i = 0; i < routineOwners_.size(); ++i) {
         Component* c = routineOwners_[i];
         if (!c || c->routines_.empty()) continue;
+        // Finished routines are dropped from the list after the pass, when there are any: one
+        // that ended some other way (stopped, or done inside StartCoroutine) is seen here the
+        // next time round.
+        bool anyFinished = false;
         for (size_t j = 0; j < c->routines_.size(); ++j) {
-            std::shared_ptr<detail::RoutineCore> core = c->routines_[j];
-            if (!core->finished) detail::StepRoot(*core, pass);
+            if (c->routines_[j]->finished) {
+                anyFinished = true;
+                continue;
+            }
+            // Held while it runs: the routine may stop its owner's routines or destroy the owner.
+            detail::CoreRef core = c->routines_[j];
+            if (detail::StepRoot(*core, pass)) anyFinished = true;
             if (routineOwners_[i] != c) break;  // the owner was destroyed by its routine
         }
-        if (routineOwners_[i] == c) c->CompactRoutines();
+        if (anyFinished && routineOwners_[i] == c) c->CompactRoutines();
     }
 }
 
@@ -128,11 +149,13 @@ void World::Tick(float unscaledDelta) {
 
     RunStarts();
     for (size_t i = 0; i < updaters_.size(); ++i) {
+        if (updaterSkip_[i]) continue;
         Component* c = updaters_[i];
         if (c && c->started_ && c->enabled_ && c->gameObject->activeInHierarchy_) c->Update();
     }
     RunRoutines(detail::Pass::Main);
     for (size_t i = 0; i < lateUpdaters_.size(); ++i) {
+        if (lateSkip_[i]) continue;
         Component* c = lateUpdaters_[i];
         if (c && c->started_ && c->enabled_ && c->gameObject->activeInHierarchy_) c->LateUpdate();
     }
@@ -274,24 +297,32 @@ void World::DestroyComponentNow(Component* c) {
     Unlist(c);
     auto& list = go->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
-    if (it != list.end()) list.erase(it);
+    if (it != list.end()) {
+        if (dynamic_cast<Canvas*>(c)) --go->canvasCount_;
+        list.erase(it);
+    }
 }
 
 void World::CompactComponents() {
-    auto compact = [](std::vector<Component*>& list, size_t Component::*index) {
+    // Entries before the first hole keep their place (and their index): only moved ones are
+    // touched, so a list with no hole costs a scan of its pointers.
+    auto compact = [](std::vector<Component*>& list, std::vector<uint8_t>* flags, size_t Component::*index) {
         size_t w = 0;
         for (size_t r = 0; r < list.size(); ++r) {
             if (!list[r]) continue;
-            list[w] = list[r];
-            list[w]->*index = w;
+            if (w != r) {
+                list[w] = list[r];
+                if (flags) (*flags)[w] = (*flags)[r];
+                list[w]->*index = w;
+            }
             ++w;
         }
         list.resize(w);
+        if (flags) flags->resize(w);
     };
-    compact(components_, &Component::updateIndex_);
-    compact(updaters_, &Component::updaterIndex_);
-    compact(lateUpdaters_, &Component::lateIndex_);
-    compact(routineOwners_, &Component::routineIndex_);
+    compact(updaters_, &updaterSkip_, &Component::updaterIndex_);
+    compact(lateUpdaters_, &lateSkip_, &Component::lateIndex_);
+    compact(routineOwners_, nullptr, &Component::routineIndex_);
     componentsDirty_ = false;
 }
 

@@ -3,6 +3,7 @@
 //
 // One Tick(dt), in order: input; Start of new components; Update; routines waiting a frame or
 // whose time is due; LateUpdate; tweens; rendering; end-of-frame waits; the destroy queue.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,9 +57,14 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;       // root objects in order
-    std::vector<Component*> components_;  // creation order; null where removed
     std::vector<Component*> updaters_;    // those with an Update of their own, creation order
     std::vector<Component*> lateUpdaters_;
+    // Beside updaters_ and lateUpdaters_: why the frame loop may pass an entry by without looking
+    // at it. kNotRunning is kept for not started / disabled / inactive (the loop still checks
+    // those itself, so the flag only has to be cleared wherever one of them turns true).
+    static constexpr uint8_t kAsleep = 1, kNotRunning = 2;
+    std::vector<uint8_t> updaterSkip_;
+    std::vector<uint8_t> lateSkip_;
     std::vector<Component*> routineOwners_;  // those that ever started a routine, in that order
     bool componentsDirty_ = false;
     std::vector<Ref<Component>> pendingStart_;
@@ -74,6 +80,8 @@ private:
     GameObject* NewObject(std::string name, Transform* parent, bool rect);
     void RegisterComponent(Component* c);
     void RegisterRoutineOwner(Component* c);
+    // Brings the kNotRunning flags of `c` up to date.
+    void RefreshRunning(Component* c);
     void Unlist(Component* c);
     void QueueStart(Component* c);
     void RunStarts();

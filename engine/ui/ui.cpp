@@ -1,5 +1,6 @@
 // Interface layout, hit testing and widgets.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -29,22 +30,9 @@ Vector2 OwnScale(const Transform* t) {
             t->localScale.y * std::cos(t->localEulerAngles.x * Mathf::Deg2Rad)};
 }
 
-Placement Place(const Transform* t) {
-    // A root canvas spans the screen; a canvas nested in an interface is laid out by its rect like
-    // any other element (it only changes how it is drawn).
-    if (const Canvas* c = t->gameObject->GetComponent<Canvas>(); c && !(t->parent() && t->parent()->GetComponentInParent<Canvas>())) {
-        Vector2 s = c->size();
-        return {s * 0.5f, {1, 1}, s, {0.5f, 0.5f}};
-    }
-    const auto* rt = dynamic_cast<const RectTransform*>(t);
-    const Transform* parent = t->parent();
-    Placement p;
-    if (parent) {
-        p = Place(parent);
-    } else {
-        Vector2 s = ScreenSize();
-        p = {s * 0.5f, {1, 1}, s, {0.5f, 0.5f}};
-    }
+// Where `t` lies, given where its parent lies (`p`).
+Placement PlaceIn(const Placement& p, const Transform* t) {
+    const auto* rt = t->isRect() ? static_cast<const RectTransform*>(t) : nullptr;
     if (!rt) {
         // A plain transform inside an interface: a point at its local position, no size.
         Placement q;
@@ -70,9 +58,54 @@ Placement Place(const Transform* t) {
     return q;
 }
 
+Placement ScreenPlacement() {
+    Vector2 s = ScreenSize();
+    return {s * 0.5f, {1, 1}, s, {0.5f, 0.5f}};
+}
+
+// The hierarchy is laid out from the topmost canvas above the element (a root canvas spans the
+// screen; a canvas nested in an interface is laid out by its rect like any other element), or
+// from the screen when there is none, down to the element.
+Placement PlaceDeep(const Transform* t) {
+    if (const Canvas* c = t->gameObject->GetComponent<Canvas>(); c && !(t->parent() && t->parent()->GetComponentInParent<Canvas>())) {
+        Vector2 s = c->size();
+        return {s * 0.5f, {1, 1}, s, {0.5f, 0.5f}};
+    }
+    return PlaceIn(t->parent() ? PlaceDeep(t->parent()) : ScreenPlacement(), t);
+}
+
+Placement Place(const Transform* t) {
+    constexpr size_t kMaxDepth = 64;
+    std::array<const Transform*, kMaxDepth> chain;  // t first, its root last
+    size_t depth = 0;
+    size_t top = kMaxDepth;  // index of the topmost element with a canvas
+    const Canvas* canvas = nullptr;
+    for (const Transform* n = t; n; n = n->parent()) {
+        if (depth == kMaxDepth) return PlaceDeep(t);
+        if (n->gameObject->canvasCount() > 0)
+            if (const Canvas* c = n->gameObject->GetComponent<Canvas>()) {
+                top = depth;
+                canvas = c;
+            }
+        chain[depth++] = n;
+    }
+    Placement p;
+    size_t i = depth;  // chain[i - 1] is the next element to lay out
+    if (canvas) {
+        Vector2 s = canvas->size();
+        p = {s * 0.5f, {1, 1}, s, {0.5f, 0.5f}};
+        i = top;
+    } else {
+        p = ScreenPlacement();
+    }
+    for (; i > 0; --i) p = PlaceIn(p, chain[i - 1]);
+    return p;
+}
+
 float CanvasScale(const Transform* t) {
     for (; t; t = t->parent())
-        if (const Canvas* c = t->gameObject->GetComponent<Canvas>()) return c->scaleFactor();
+        if (t->gameObject->canvasCount() > 0)
+            if (const Canvas* c = t->gameObject->GetComponent<Canvas>()) return c->scaleFactor();
     return 1.f;
 }
 }  // namespace
@@ -125,7 +158,8 @@ void RectTransform::Stretch() {
 
 Canvas* RectTransform::FindCanvas() const {
     for (const Transform* t = this; t; t = t->parent())
-        if (auto* c = t->gameObject->GetComponent<Canvas>()) return c;
+        if (t->gameObject->canvasCount() > 0)
+            if (auto* c = t->gameObject->GetComponent<Canvas>()) return c;
     return nullptr;
 }
 

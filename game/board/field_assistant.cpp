@@ -186,7 +186,10 @@ void FieldAssistant::BuildCell(const SlotSettings& s, Vector3 extent, int goalBi
             gameObject->world->DestroyImmediate(teleport);
         }
     }
-    if (slot->slotGravity) slot->slotGravity->gravityDirection = s.gravity;
+    if (slot->slotGravity) {
+        slot->slotGravity->gravityDirection = s.gravity;
+        slot->slotGravity->Wake();
+    }
 
     if (HasFlag(goals, FieldTarget::SugarDrop) && s.HasTag("SugarDrop")) {
         slot->sugarDropSlot = true;

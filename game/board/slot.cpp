@@ -11,8 +11,8 @@
 
 namespace Kestrel {
 
-Chip* Slot::chip() const { return chip_.get(); }
 
+bool Slot::HeldAgrees() const { return held_ == chip_.get(); }
 
 void Slot::Awake() {
     slotGravity = GetComponent<SlotGravity>();
@@ -20,17 +20,27 @@ void Slot::Awake() {
 }
 
 void Slot::SetChip(Chip* value) {
-    Chip* held = chip_.get();
+    Chip* held = chip();
+    WakeGravityAround();
     if (!value) {
         if (held) held->slot = nullptr;
         chip_ = nullptr;
+        held_ = nullptr;
         return;
     }
     if (held) held->slot = nullptr;
     chip_ = value;
+    held_ = value;
     value->transform->SetParent(transform);
     if (Slot* previous = value->slot.get(); previous && previous != this) previous->SetChip(nullptr);
     value->slot = this;
+}
+
+void Slot::WakeGravityAround() {
+    if (SlotGravity* g = slotGravity.get()) g->Wake();
+    for (Side side : Utils::Utils::allSides)
+        if (Slot* n = (*this)[side])
+            if (SlotGravity* g = n->slotGravity.get()) g->Wake();
 }
 
 Slot* Slot::GetSlot(int2 position) {
@@ -41,6 +51,7 @@ Slot* Slot::GetSlot(int2 position) {
 void Slot::Cut(Side side) {
     auto i = static_cast<size_t>(side);
     if (i >= nearSlot.size()) return;
+    WakeGravityAround();
     if (Slot* n = nearSlot[i].get()) {
         auto back = static_cast<size_t>(Utils::Utils::MirrorSide(side));
         n->nearSlot[back] = nullptr;
@@ -108,6 +119,7 @@ void Slot::Initialize() {
         }
         if (SlotTeleport* t = c->slotTeleport.get()) t->Initialize();
     }
+    SlotGravity::WakeAll();
 }
 
 }  // namespace Kestrel

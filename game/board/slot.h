@@ -3,6 +3,7 @@
 // holds, its blocker and its under-piece layers. The `chip` property is the only way a piece moves
 // between cells: it keeps the piece's back link and its parent in step.
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 #include "engine/component.h"
@@ -37,7 +38,8 @@ public:
     Engine::Ref<Jam> jam;
     Engine::Ref<IBlock> block;
     int2 coord;
-    // Indexed by the integer value of Side; Null always maps to none.
+    // Indexed by the integer value of Side; Null always maps to none. Changing a link wakes the
+    // cells around (WakeGravityAround), as the board link-up does.
     std::array<Engine::Ref<Slot>, 9> nearSlot;
     std::array<bool, 9> wallMask{};
     Engine::Ref<SlotGravity> slotGravity;
@@ -51,7 +53,12 @@ public:
         return i < nearSlot.size() ? nearSlot[i].get() : nullptr;
     }
 
-    Chip* chip() const;
+    // A plain pointer, kept by SetChip and cleared by the piece when it is deleted: every cell
+    // asks this every frame, and a reference look-up each time is most of what that costs.
+    Chip* chip() const {
+        assert(HeldAgrees());
+        return held_;
+    }
     // Moves `value` into this cell (none: the cell lets its piece go). The previous piece is only
     // unlinked, never destroyed; the new one is re-parented keeping its world position, so it
     // travels to the cell from where it was.
@@ -59,6 +66,9 @@ public:
 
     static Slot* GetSlot(int2 position);
     static Slot* GetSlot(int x, int y) { return GetSlot(int2(x, y)); }
+
+    // The gravity of this cell and of the cells around it may have work again.
+    void WakeGravityAround();
 
     void SetWall(Side side);
     bool GetShadow() const;
@@ -70,7 +80,10 @@ public:
     void Awake() override;
 
 private:
-    Engine::Ref<Chip> chip_;
+    friend class Chip;
+    Engine::Ref<Chip> chip_;  // what held_ must agree with (checked in debug builds)
+    Chip* held_ = nullptr;
+    bool HeldAgrees() const;
     void Cut(Side side);
 };
 

@@ -29,6 +29,40 @@ void SlotGravity::Update() {
     Slot* s = cell_;
     Chip* c = s ? s->chip() : nullptr;
     if (c && !c->busy()) Reaction(s, c);
+    if (NothingToHandOn()) SetUpdateSleeping(true);
+}
+
+// Reaction moves a piece only into an empty cell below or diagonally below; while there is none
+// (or nothing to move) it does nothing, whatever else holds. Which cells hold a piece changes
+// only through Slot::SetChip and the deletion of a piece, and both wake the cells around.
+bool SlotGravity::NothingToHandOn() {
+    const Slot* s = cell_;
+    if (!s || !s->chip()) return true;
+    auto full = [s](Side side) {
+        const Slot* n = (*s)[side];
+        return !n || n->chip();
+    };
+    return full(gravityDirection) && full(LeftSides().diagonal) && full(RightSides().diagonal);
+}
+
+void SlotGravity::WakeAll() {
+    for (auto& [position, ref] : Slot::all)
+        if (Slot* s = ref.get())
+            if (SlotGravity* g = s->slotGravity.get()) g->Wake();
+}
+
+const SlotGravity::SlideSides& SlotGravity::LeftSides() {
+    RightSides();
+    return left_;
+}
+
+const SlotGravity::SlideSides& SlotGravity::RightSides() {
+    if (sidesFor_ != gravityDirection) {
+        sidesFor_ = gravityDirection;
+        left_ = {Utils::Utils::RotateSide(gravityDirection, 1), Utils::Utils::RotateSide(gravityDirection, 2)};
+        right_ = {Utils::Utils::RotateSide(gravityDirection, -1), Utils::Utils::RotateSide(gravityDirection, -2)};
+    }
+    return right_;
 }
 
 void SlotGravity::GravityReaction() {
@@ -47,20 +81,17 @@ void SlotGravity::Reaction(Slot* s, Chip* c) {
         below->SetChip(c);
         return;
     }
-    if (sidesFor_ != gravityDirection) {
-        sidesFor_ = gravityDirection;
-        left_ = {Utils::Utils::RotateSide(gravityDirection, 1), Utils::Utils::RotateSide(gravityDirection, 2)};
-        right_ = {Utils::Utils::RotateSide(gravityDirection, -1), Utils::Utils::RotateSide(gravityDirection, -2)};
-    }
+    const SlideSides& right = RightSides();
+    const SlideSides& left = left_;
     const FieldAssistant* fa = FieldAssistant::main;
     const float half = fa && fa->field ? static_cast<float>(fa->field->width) * 0.5f : 0.f;
     // The second attempt runs even after the first succeeded; it then finds the cell empty.
     if (static_cast<float>(s->x()) <= half) {
-        Slide(s, c, right_);
-        Slide(s, s->chip(), left_);
+        Slide(s, c, right);
+        Slide(s, s->chip(), left);
     } else {
-        Slide(s, c, left_);
-        Slide(s, s->chip(), right_);
+        Slide(s, c, left);
+        Slide(s, s->chip(), right);
     }
 }
 

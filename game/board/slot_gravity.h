@@ -20,6 +20,8 @@ class Chip;
 class SlotGravity : public Engine::Component {
 public:
     Engine::Ref<Slot> slot;
+    // Whoever changes it wakes the cells around (Slot::WakeGravityAround): a sleeping cell's
+    // gravity does not look at it again until woken.
     Side gravityDirection = Side::Bottom;
     // Where pieces fall into this cell from; a cell nothing falls into keeps Null.
     Side fallingDirection = Side::Null;
@@ -34,6 +36,10 @@ public:
 
     // Hands the resting piece of this cell on: down if the cell below is free, else sideways.
     void GravityReaction();
+    // Its Update sleeps while the cell is empty or every cell it could hand its piece to holds
+    // one; a change of pieces next to it, or of the board's links, wakes it.
+    void Wake() { SetUpdateSleeping(false); }
+    static void WakeAll();
 
     static void InitReshading();
     static void Reshading();
@@ -47,8 +53,11 @@ private:
     SlideSides left_{}, right_{};
     Slot* cell_ = nullptr;  // the Slot of this object, which lives exactly as long as this component
 
+    const SlideSides& LeftSides();
+    const SlideSides& RightSides();
     void Reaction(Slot* s, Chip* c);
     void Slide(Slot* s, Chip* c, const SlideSides& sides);
+    bool NothingToHandOn();
 };
 
 }  // namespace Kestrel

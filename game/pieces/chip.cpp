@@ -85,6 +85,14 @@ void Chip::SetGravity(bool value) {
 }
 
 // ---- lifecycle ------------------------------------------------------------------------------------
+Chip::~Chip() {
+    // The cell's plain pointer must not outlive the piece (its reference would read as none now).
+    if (Slot* s = slot.get(); s && s->held_ == this) {
+        s->held_ = nullptr;
+        s->WakeGravityAround();
+    }
+}
+
 void Chip::Awake() {
     anim = GetComponent<Engine::SkeletonAnimation>();
     meshrend = GetComponent<Engine::MeshRenderer>();

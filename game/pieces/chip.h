@@ -142,6 +142,7 @@ public:
     bool IsPlaying() const;
     void SetSortingLayer(std::string_view layer, int order);
 
+    ~Chip() override;
     void Awake() override;
     void Start() override;
     void OnDestroy() override;

@@ -13,26 +13,34 @@
 
 namespace Kestrel {
 
-std::string SessionLabel::Current() const {
+// The one number the text shows (the time as whole seconds left).
+int SessionLabel::Number() const {
     const SessionAssistant* s = SessionAssistant::main;
     const LevelProfile* level = LevelProfile::main.get();
-    std::string number;
     switch (value) {
-        case Value::Moves: number = std::to_string(s ? std::max(s->movesCount, 0) : 0); break;
-        case Value::Time: {
-            const int left = s ? static_cast<int>(std::ceil(std::max(s->timeLeft, 0.f))) : 0;
-            const int seconds = left % 60;
-            number = std::to_string(left / 60) + (seconds < 10 ? ":0" : ":") + std::to_string(seconds);
-            break;
-        }
-        case Value::Score: number = std::to_string(s ? s->score : 0); break;
-        case Value::Level: number = std::to_string(level ? level->level : 0); break;
-        case Value::Limit: number = std::to_string(level ? level->limit : 0); break;
+        case Value::Moves: return s ? std::max(s->movesCount, 0) : 0;
+        case Value::Time: return s ? static_cast<int>(std::ceil(std::max(s->timeLeft, 0.f))) : 0;
+        case Value::Score: return s ? s->score : 0;
+        case Value::Level: return level ? level->level : 0;
+        case Value::Limit: return level ? level->limit : 0;
+    }
+    return 0;
+}
+
+std::string SessionLabel::TextFor(int n) const {
+    std::string number;
+    if (value == Value::Time) {
+        const int seconds = n % 60;
+        number = std::to_string(n / 60) + (seconds < 10 ? ":0" : ":") + std::to_string(seconds);
+    } else {
+        number = std::to_string(n);
     }
     std::string out = format;
     if (size_t at = out.find("{0}"); at != std::string::npos) out.replace(at, 3, number);
     return out;
 }
+
+std::string SessionLabel::Current() const { return TextFor(Number()); }
 
 void SessionLabel::OnEnable() {
     shown_ = -1;
@@ -42,11 +50,18 @@ void SessionLabel::OnEnable() {
 void SessionLabel::LateUpdate() {
     Engine::Text* t = text.get();
     if (!t) return;
-    std::string now = Current();
-    if (now == t->text) return;
+    const int number = Number();
+    if (!made_ || value != madeValue_ || number != madeNumber_ || format != madeFormat_) {
+        madeText_ = TextFor(number);
+        madeValue_ = value;
+        madeNumber_ = number;
+        madeFormat_ = format;
+        made_ = true;
+    }
+    if (madeText_ == t->text) return;
     // A count that goes down while shown gets a small nudge, so the player sees a move go.
     const bool nudge = shown_ >= 0 && (value == Value::Moves || value == Value::Time);
-    t->text = std::move(now);
+    t->text = madeText_;
     shown_ = 1;
     if (nudge) {
         Engine::DOKill(t->transform, true);

@@ -33,6 +33,16 @@ public:
 
 private:
     int shown_ = -1;
+    // The last text made, and what it was made from: a label asks every frame, the number
+    // changes now and then.
+    bool made_ = false;
+    Value madeValue_ = Value::Moves;
+    int madeNumber_ = 0;
+    std::string madeFormat_;
+    std::string madeText_;
+
+    int Number() const;
+    std::string TextFor(int number) const;
 };
 
 // Shows its children only on levels that match: {"type": "LevelCondition", "limitation":

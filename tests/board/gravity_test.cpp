@@ -339,7 +339,7 @@ TEST(Gravity, AStillBoardAllocatesNothing) {
         ?  ?  ?  ?  ?  ?  ?  ?  ?
     )"));
     EXPECT_TRUE(f.RunUntilStill());
-    // Every resting piece still tries its fall and both slides each frame.
+    // A still board: resting pieces keep their falling routines, cells with nothing to move sleep.
     countAllocations = true;
     allocations = 0;
     f.RunFrames(30);

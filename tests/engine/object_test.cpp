@@ -106,6 +106,52 @@ TEST(Lifecycle, DisabledComponentSkipsUpdate) {
     EXPECT_EQ(ev, std::vector<std::string>{"a:OnDisable"});
 }
 
+TEST(Lifecycle, ASleepingUpdateIsSkippedInItsPlaceUntilWoken) {
+    std::vector<std::string> ev;  // outlives the world, which logs into it as it closes
+    World world;
+    struct Waker : Component {
+        Component* sleeper = nullptr;
+        void Update() override {
+            if (sleeper) sleeper->SetUpdateSleeping(false);
+        }
+    };
+    GameObject* first = world.CreateGameObject("first");
+    AddProbe(first, &ev, "first");
+    auto* waker = world.CreateGameObject("waker")->AddComponent<Waker>();
+    GameObject* sleeperObject = world.CreateGameObject("sleeper");
+    Probe* sleeper = AddProbe(sleeperObject, &ev, "sleeper");
+    Probe* last = AddProbe(world.CreateGameObject("last"), &ev, "last");
+    auto updates = [&] {
+        ev.clear();
+        world.Tick(kStep);
+        std::vector<std::string> out;
+        for (const std::string& e : ev)
+            if (e.ends_with(":Update")) out.push_back(e);
+        return out;
+    };
+    updates();
+    sleeper->SetUpdateSleeping(true);
+    EXPECT_EQ(updates(), (std::vector<std::string>{"first:Update", "last:Update"}));
+    EXPECT_EQ(ev.size(), 5u) << "LateUpdate still runs";
+    // Woken by a component before it in the order: it runs in its place in the same frame.
+    waker->sleeper = sleeper;
+    EXPECT_EQ(updates(), (std::vector<std::string>{"first:Update", "sleeper:Update", "last:Update"}));
+    waker->sleeper = nullptr;
+    // It stays asleep when the list closes up over a destroyed component, and through being
+    // switched off and on; the switch itself still counts for those awake.
+    sleeper->SetUpdateSleeping(true);
+    world.Destroy(first);
+    updates();
+    sleeperObject->SetActive(false);
+    last->SetEnabled(false);
+    EXPECT_EQ(updates(), std::vector<std::string>{});
+    sleeperObject->SetActive(true);
+    last->SetEnabled(true);
+    EXPECT_EQ(updates(), std::vector<std::string>{"last:Update"});
+    sleeper->SetUpdateSleeping(false);
+    EXPECT_EQ(updates(), (std::vector<std::string>{"sleeper:Update", "last:Update"}));
+}
+
 TEST(Refs, NullFromTheEndOfTheFrameInWhichTheObjectIsDestroyed) {
     World world;
     GameObject* go = world.CreateGameObject("doomed");
