@@ -84,21 +84,21 @@ public:
         float total = 0;
         int count = 0;
         for (Engine::Transform* child : transform->children()) {
-            auto* rt = dynamic_cast<Engine::RectTransform*>(child);
-            if (!rt || !child->gameObject->activeSelf()) continue;
+            if (!child->isRect() || !child->gameObject->activeSelf()) continue;
+            auto* rt = static_cast<Engine::RectTransform*>(child);
             total += rt->sizeDelta.x;
             ++count;
         }
         if (count == 0) return;
         total += spacing * static_cast<float>(count - 1);
         // Too many for the width: all of them smaller, rather than spilling over.
-        const auto* own = dynamic_cast<Engine::RectTransform*>(transform);
+        const auto* own = transform->isRect() ? static_cast<const Engine::RectTransform*>(transform) : nullptr;
         const float width = own ? own->rect().width : 0;
         const float k = width > 0 && total > width ? width / total : 1;
         float x = -total * k / 2;
         for (Engine::Transform* child : transform->children()) {
-            auto* rt = dynamic_cast<Engine::RectTransform*>(child);
-            if (!rt || !child->gameObject->activeSelf()) continue;
+            if (!child->isRect() || !child->gameObject->activeSelf()) continue;
+            auto* rt = static_cast<Engine::RectTransform*>(child);
             child->localScale = {k, k, 1};
             const float w = rt->sizeDelta.x * k;
             rt->anchorMin.x = rt->anchorMax.x = 0.5f;
