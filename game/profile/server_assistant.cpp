@@ -25,6 +25,15 @@ std::string Envelope(const char* operation, Json payload) {
     return Text(body);
 }
 
+// A batch write of message requests ({"PutRequest": …} or {"DeleteRequest": …} entries).
+std::string MessageBatchWrite(Json requestList) {
+    Json requests = Json::object();
+    requests["MessageBox"] = std::move(requestList);
+    Json p = Json::object();
+    p["RequestItems"] = std::move(requests);
+    return Envelope("batchwriteitem", std::move(p));
+}
+
 std::string NowStamp() { return Engine::DateTime::UtcNow().ToIsoUtc(); }
 
 const UserProfile* Profile() {
@@ -293,11 +302,7 @@ std::string ServerAssistant::InsertMessagesBody(const std::vector<MessageBox>& b
         entry["PutRequest"] = std::move(put);
         list.push_back(std::move(entry));
     }
-    Json requests = Json::object();
-    requests["MessageBox"] = std::move(list);
-    Json p = Json::object();
-    p["RequestItems"] = std::move(requests);
-    return Envelope("batchwriteitem", std::move(p));
+    return MessageBatchWrite(std::move(list));
 }
 
 std::string ServerAssistant::DeleteMessagesBody(const std::vector<MessageBox>& batch) const {
@@ -313,11 +318,7 @@ std::string ServerAssistant::DeleteMessagesBody(const std::vector<MessageBox>& b
         entry["DeleteRequest"] = std::move(del);
         list.push_back(std::move(entry));
     }
-    Json requests = Json::object();
-    requests["MessageBox"] = std::move(list);
-    Json p = Json::object();
-    p["RequestItems"] = std::move(requests);
-    return Envelope("batchwriteitem", std::move(p));
+    return MessageBatchWrite(std::move(list));
 }
 
 std::string ServerAssistant::ReadMessageBoxBody() const {
