@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -47,11 +48,16 @@ bool ReadFile(const std::string& path, std::string& out, std::string* error) {
     return true;
 }
 
+// The "number" of a level object in an episode, if it has one.
+std::optional<long long> NumberOf(const Engine::Json& level) {
+    if (!level.is_object() || !level.contains("number") || !level["number"].is_number_integer()) return std::nullopt;
+    return level["number"].get<long long>();
+}
+
 std::string LevelNumbers(const Engine::Json& levels) {
     std::string list;
     for (const auto& l : levels)
-        if (l.is_object() && l.contains("number") && l["number"].is_number_integer())
-            list += (list.empty() ? "" : ", ") + std::to_string(l["number"].get<long long>());
+        if (const std::optional<long long> number = NumberOf(l)) list += (list.empty() ? "" : ", ") + std::to_string(*number);
     return list.empty() ? "none" : list;
 }
 }  // namespace
@@ -76,9 +82,7 @@ std::shared_ptr<LevelProfile> ReadLevelFile(const std::string& path, std::option
             return fail(path + " is an episode; choose a level with --level-number (it holds " + LevelNumbers(levels) + ")");
         level = nullptr;
         for (const auto& l : levels)
-            if (l.is_object() && l.contains("number") && l["number"].is_number_integer() &&
-                l["number"].get<long long>() == *levelNumber)
-                level = &l;
+            if (NumberOf(l) == *levelNumber) level = &l;
         if (!level)
             return fail(path + " has no level " + std::to_string(*levelNumber) + " (it holds " + LevelNumbers(levels) + ")");
     }
@@ -131,11 +135,10 @@ int RunLevel(const Options& options, std::ostream& out, std::ostream& err) {
     if (options.autoplayToEnd) {
         if (driver.PlayToEnd(&error) < 0) {
             err << "plumtide: level " << profile->level << ": " << error << "\n";
-            if (options.dump) out << driver.Dump() << "\n";
-            LevelProfile::main.reset();
-            return 1;
+            status = 1;
+        } else {
+            status = scene.session->result == SessionAssistant::Result::Win ? kExitWin : kExitLoss;
         }
-        status = scene.session->result == SessionAssistant::Result::Win ? kExitWin : kExitLoss;
     }
     if (options.dump) out << driver.Dump() << "\n";
     LevelProfile::main.reset();

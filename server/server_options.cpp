@@ -33,6 +33,17 @@ std::string Env(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
 }
+
+// A secret from `file` when one is given, else from the environment variable.
+bool ReadSecret(const std::string& file, const char* envName, std::string& out, std::string& error) {
+    if (file.empty()) {
+        out = Env(envName);
+        return true;
+    }
+    if (ReadSecretFile(file, out)) return true;
+    error = "cannot read " + file;
+    return false;
+}
 }  // namespace
 
 const char* const kServeUsage =
@@ -144,26 +155,12 @@ bool ParseServeOptions(const std::vector<std::string>& argsIn, ServeOptions& o, 
         }
     }
     if (o.store.postgresUrl.empty() && o.store.sqliteDir.empty()) o.store.sqliteDir = "plumtide-data";
-    if (!apiKeyFile.empty()) {
-        if (!ReadSecretFile(apiKeyFile, o.gateway.apiKey)) {
-            error = "cannot read " + apiKeyFile;
-            return false;
-        }
-    } else {
-        o.gateway.apiKey = Env("PLUMTIDE_API_KEY");
-    }
+    if (!ReadSecret(apiKeyFile, "PLUMTIDE_API_KEY", o.gateway.apiKey, error)) return false;
     if (o.gateway.apiKey.empty()) {
         error = "no API key: give --api-key-file FILE or set PLUMTIDE_API_KEY";
         return false;
     }
-    if (!secretFile.empty()) {
-        if (!ReadSecretFile(secretFile, o.gateway.social.appSecret)) {
-            error = "cannot read " + secretFile;
-            return false;
-        }
-    } else {
-        o.gateway.social.appSecret = Env("PLUMTIDE_SOCIAL_APP_SECRET");
-    }
+    if (!ReadSecret(secretFile, "PLUMTIDE_SOCIAL_APP_SECRET", o.gateway.social.appSecret, error)) return false;
     if (!o.gateway.identityPoolId.empty() && !WellFormedPoolId(o.gateway.identityPoolId)) {
         error = "--identity-pool-id must look like region:uuid";
         return false;

@@ -209,13 +209,9 @@ int main(int argc, char** argv) {
         ms.push_back(CpuMs() - t0);
         frameHashes.Add(platform);
     }
-    double mean = 0;
-    for (double v : ms) mean += v;
-    mean /= double(ms.size());
     std::printf("bench_render: %s renderer, %dx%d, %zu cells, %zu pieces, %d draws per frame\n", platform.rendererName().c_str(),
                 width, height, board.cells.size(), board.pieces.size(), platform.scene().stats().draws);
-    std::printf("frame cpu ms: median %.2f  p99 %.2f  mean %.2f  max %.2f  (%d frames; target median <= 4, p99 <= 10)\n",
-                Percentile(ms, 0.5), Percentile(ms, 0.99), mean, Percentile(ms, 1.0), frames);
+    Report("frame", ms);
     std::printf("rasters painted during the measured frames: %zu\n", platform.art().rasterCount() - rastersBefore);
     return 0;
 }

@@ -67,11 +67,7 @@ void Block::CompleteDestruction() {
 
 void Block::SetSortingLayer(std::string layerName, int order) {
     for (auto& s : skeletons)
-        if (s)
-            if (auto* r = s->GetComponent<Engine::MeshRenderer>()) {
-                r->sortingLayerName = layerName;
-                r->sortingOrder = order;
-            }
+        if (s) Elements::SetLayer(s->GetComponent<Engine::MeshRenderer>(), layerName, order);
 }
 
 }  // namespace Kestrel

@@ -1,5 +1,7 @@
 #include "game/board/candle.h"
 
+#include <utility>
+
 #include "engine/rendering.h"
 #include "engine/skeleton_animation.h"
 #include "game/board/element_utils.h"
@@ -32,16 +34,10 @@ void Candle::BlockCrush(bool force) {
 }
 
 void Candle::SetSortingLayer(std::string layerName, int order) {
-    if (auto* r = GetComponent<Engine::MeshRenderer>()) {
-        r->sortingLayerName = layerName;
-        r->sortingOrder = order;
-    }
+    Elements::SetLayer(GetComponent<Engine::MeshRenderer>(), layerName, order);
     // The flame is drawn just above its candle.
     if (Engine::GameObject* fire = candleFire.get())
-        if (auto* r = fire->GetComponent<Engine::MeshRenderer>()) {
-            r->sortingLayerName = layerName;
-            r->sortingOrder = order + 1;
-        }
+        Elements::SetLayer(fire->GetComponent<Engine::MeshRenderer>(), std::move(layerName), order + 1);
 }
 
 }  // namespace Kestrel

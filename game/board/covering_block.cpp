@@ -39,10 +39,7 @@ Engine::Routine CoveringBlock::Destruction() {
 }
 
 void CoveringBlock::SetSortingLayer(std::string layerName, int order) {
-    if (auto* r = GetComponent<Engine::MeshRenderer>()) {
-        r->sortingLayerName = std::move(layerName);
-        r->sortingOrder = order;
-    }
+    Elements::SetLayer(GetComponent<Engine::MeshRenderer>(), std::move(layerName), order);
 }
 
 }  // namespace Kestrel

@@ -1,5 +1,8 @@
 #include "game/board/element_utils.h"
 
+#include <utility>
+
+#include "engine/rendering.h"
 #include "game/board/iblock.h"
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
@@ -39,6 +42,12 @@ Engine::Routine WaitForClip(Engine::Ref<Engine::SkeletonAnimation> anim, std::sh
 void ClearBlock(Slot* cell, const IBlock* block) {
     if (cell && cell->block.get() == block) cell->block = nullptr;
     SlotGravity::Reshading();
+}
+
+void SetLayer(Engine::MeshRenderer* renderer, std::string layer, int order) {
+    if (!renderer) return;
+    renderer->sortingLayerName = std::move(layer);
+    renderer->sortingOrder = order;
 }
 
 void AddScore(Slot* cell, float s) {

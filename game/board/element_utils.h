@@ -12,6 +12,9 @@
 
 namespace Kestrel {
 
+namespace Engine {
+class MeshRenderer;
+}  // namespace Engine
 class IBlock;
 class Slot;
 
@@ -35,6 +38,9 @@ Engine::Routine WaitForClip(Engine::Ref<Engine::SkeletonAnimation> anim, std::sh
 // The blocker leaves its cell: the cell's link is cleared (if it still names this blocker) and
 // the generators' shadow map is rebuilt, since the cell now lets pieces through.
 void ClearBlock(Slot* cell, const IBlock* block);
+
+// Puts `renderer` (if any) on sorting layer `layer` at `order`.
+void SetLayer(Engine::MeshRenderer* renderer, std::string layer, int order);
 
 // Adds `s` score units to the session's score (nothing without a cell).
 void AddScore(Slot* cell, float s);

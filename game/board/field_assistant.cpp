@@ -131,7 +131,7 @@ Engine::Routine FieldAssistant::CreateField() {
 
     // Step 0: settings with their starting colours, an empty root.
     RemoveField();
-    field = std::make_shared<Field>(*profile->GetClone());
+    field = std::make_shared<Field>(*profile);
     GameObject* root = gameObject->world->CreateGameObject("Slots");
     Slot::folder = root;
     Slot::all.Clear();

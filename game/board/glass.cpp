@@ -82,10 +82,7 @@ void Glass::Grow() {
 }
 
 void Glass::SetSortingLayer(std::string layerName, int order) {
-    if (auto* r = GetComponent<Engine::MeshRenderer>()) {
-        r->sortingLayerName = std::move(layerName);
-        r->sortingOrder = order;
-    }
+    Elements::SetLayer(GetComponent<Engine::MeshRenderer>(), std::move(layerName), order);
 }
 
 }  // namespace Kestrel

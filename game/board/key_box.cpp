@@ -64,10 +64,7 @@ Engine::GameObject* KeyBox::ReleaseLollipop() {
 }
 
 void KeyBox::SetSortingLayer(std::string layerName, int order) {
-    if (auto* r = GetComponent<Engine::MeshRenderer>()) {
-        r->sortingLayerName = std::move(layerName);
-        r->sortingOrder = order;
-    }
+    Elements::SetLayer(GetComponent<Engine::MeshRenderer>(), std::move(layerName), order);
 }
 
 }  // namespace Kestrel

@@ -11,7 +11,6 @@
 
 namespace Kestrel {
 
-
 bool Slot::HeldAgrees() const { return held_ == chip_.get(); }
 
 void Slot::Awake() {
@@ -22,15 +21,10 @@ void Slot::Awake() {
 void Slot::SetChip(Chip* value) {
     Chip* held = chip();
     WakeGravityAround();
-    if (!value) {
-        if (held) held->slot = nullptr;
-        chip_ = nullptr;
-        held_ = nullptr;
-        return;
-    }
     if (held) held->slot = nullptr;
     chip_ = value;
     held_ = value;
+    if (!value) return;
     value->transform->SetParent(transform);
     if (Slot* previous = value->slot.get(); previous && previous != this) previous->SetChip(nullptr);
     value->slot = this;

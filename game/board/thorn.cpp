@@ -90,10 +90,7 @@ Engine::Routine Thorn::Jump() {
 }
 
 void Thorn::SetSortingLayer(std::string layerName, int order) {
-    if (auto* r = GetComponent<Engine::MeshRenderer>()) {
-        r->sortingLayerName = std::move(layerName);
-        r->sortingOrder = order;
-    }
+    Elements::SetLayer(GetComponent<Engine::MeshRenderer>(), std::move(layerName), order);
 }
 
 }  // namespace Kestrel

@@ -84,10 +84,7 @@ void Weed::Grow() {
 }
 
 void Weed::SetSortingLayer(std::string layerName, int order) {
-    if (auto* r = GetComponent<Engine::MeshRenderer>()) {
-        r->sortingLayerName = std::move(layerName);
-        r->sortingOrder = order;
-    }
+    Elements::SetLayer(GetComponent<Engine::MeshRenderer>(), std::move(layerName), order);
 }
 
 }  // namespace Kestrel

@@ -84,10 +84,7 @@ Engine::Routine ColorBomb::Destroying() {
                 Chip* c = cell->chip();
                 if (!c || c->id != self->id) continue;
                 c->SetScore(0.3f);
-                if (fa) {
-                    fa->BlockCrush(cell->coord, true, false);
-                    fa->BiscuitCrush(cell->coord);
-                }
+                PieceTools::HitCell(cell->coord, true);
                 c->jamType = self->jamType;
                 c->DestroyChip();
                 co_await Engine::WaitForSeconds(0.02f);

@@ -27,11 +27,14 @@ constexpr int kDangerReach = 11;
 constexpr int kBandReach = 11;
 constexpr float kEffectLifetime = 2.f;
 
-void HitBlockAndJelly(int2 coord) {
-    if (FieldAssistant* fa = FieldAssistant::main) {
-        fa->BlockCrush(coord, false, false);
-        fa->BiscuitCrush(coord);
-    }
+// One step of rays that leave `centre` along `rays`: the cells `path` away are hit. Returns how
+// many of them lie inside the level.
+template <class Sides>
+int CrushRayStep(int2 centre, const Sides& rays, int path, const std::string& jamType) {
+    int inside = 0;
+    for (Side side : rays)
+        if (CrossBomb::Crush(centre + Utils::Utils::SideOffset(side) * path, jamType)) ++inside;
+    return inside;
 }
 }  // namespace
 
@@ -43,10 +46,7 @@ void CrossBomb::Awake() {
 bool CrossBomb::Has(Side side) const { return std::find(sides.begin(), sides.end(), side) != sides.end(); }
 
 bool CrossBomb::Crush(int2 coord, std::string jamType) {
-    if (FieldAssistant* fa = FieldAssistant::main) {
-        fa->BlockCrush(coord, false, true);
-        fa->BiscuitCrush(coord);
-    }
+    PieceTools::HitCell(coord, false, true);
     if (Slot* cell = Slot::GetSlot(coord)) {
         Jam::JamIt(cell, jamType);
         if (Chip* c = cell->chip()) {
@@ -99,18 +99,11 @@ Engine::Routine CrossBomb::Destroying() {
         self->ParentRemove();
         co_await PieceTools::Delay(0.1f);
     } else {
-        HitBlockAndJelly(coord);
-        int path = 1;
+        PieceTools::HitCell(coord, false);
         co_await PieceTools::Delay(0.05f);
         // All rays advance together, one cell per step, until every one has left the level.
-        while (true) {
-            int inside = 0;
-            for (Side side : sides)
-                if (Crush(coord + Utils::Utils::SideOffset(side) * path, self->jamType)) ++inside;
-            ++path;
-            if (inside == 0) break;
+        for (int path = 1; CrushRayStep(coord, sides, path, self->jamType) > 0; ++path)
             co_await PieceTools::Delay(0.05f);
-        }
         self->ParentRemove();
         co_await PieceTools::Delay(0.1f);
     }
@@ -158,18 +151,11 @@ Engine::Routine CrossBomb::CrossMixRoutine() {
     AudioAssistant::Shot("CrossBombCrush");
     self->Minimize();
 
-    HitBlockAndJelly(c);
+    PieceTools::HitCell(c, false);
     PieceTools::TakeCellJam(self);
-    int path = 1;
     co_await PieceTools::Delay(0.05f);
-    while (true) {
-        int inside = 0;
-        for (Side side : Utils::Utils::allSides)
-            if (Crush(c + Utils::Utils::SideOffset(side) * path, self->jamType)) ++inside;
-        ++path;
-        if (inside == 0) break;
+    for (int path = 1; CrushRayStep(c, Utils::Utils::allSides, path, self->jamType) > 0; ++path)
         co_await PieceTools::Delay(0.05f);
-    }
     self->ParentRemove();
     co_await PieceTools::Delay(0.1f);
     self->SetBusy(false);

@@ -1,5 +1,6 @@
 #include "game/pieces/ibomb.h"
 
+#include "game/board/element_utils.h"
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
 #include "game/pieces/piece_tools.h"
@@ -8,11 +9,11 @@ namespace Kestrel {
 
 void IBomb::Awake() {
     IChipLogic::Awake();
-    birth = PieceTools::EventCount();
+    birth = Elements::CurrentEventCount();
 }
 
 bool IBomb::CancelledByBirth() {
-    if (birth != PieceTools::EventCount()) return false;
+    if (birth != Elements::CurrentEventCount()) return false;
     if (Chip* c = chip()) c->destroying = false;
     return true;
 }

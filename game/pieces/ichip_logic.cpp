@@ -7,10 +7,6 @@ namespace Kestrel {
 
 void IChipLogic::Awake() { chip_ = GetComponent<Chip>(); }
 
-}  // namespace Kestrel
-
-namespace Kestrel {
-
 Chip* IChipLogic::chip() const { return chip_.get(); }
 
 }  // namespace Kestrel

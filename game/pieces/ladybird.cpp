@@ -48,10 +48,7 @@ std::vector<Chip*>& Ladybird::GetDangeredChips(std::vector<Chip*>& stack) {
 }
 
 bool Ladybird::Crush(int2 coord) {
-    if (FieldAssistant* fa = FieldAssistant::main) {
-        fa->BlockCrush(coord, true, false);
-        fa->BiscuitCrush(coord);
-    }
+    PieceTools::HitCell(coord, true);
     if (Slot* cell = Slot::GetSlot(coord))
         if (Chip* c = cell->chip()) {
             c->SetScore(0.3f);
@@ -126,10 +123,7 @@ Engine::Routine Ladybird::Destroying() {
     FieldAssistant* fa = FieldAssistant::main;
     Slot* home = PieceTools::CellOf(self);
     const Engine::Ref<Slot> homeRef = home;
-    if (Slot* cell = self->slot.get(); cell && fa) {
-        fa->BlockCrush(cell->coord, true, false);
-        fa->BiscuitCrush(cell->coord);
-    }
+    if (Slot* cell = self->slot.get()) PieceTools::HitCell(cell->coord, true);
     self->ParentRemove();
     self->SetGravity(true);
     co_await Engine::NextFrame{};

@@ -6,6 +6,7 @@
 #include "engine/content_assistant.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
+#include "game/board/field_assistant.h"
 #include "game/board/jam.h"
 #include "game/board/level_profile.h"
 #include "game/board/slot.h"
@@ -52,9 +53,11 @@ void EventCounter() {
     if (SessionAssistant* session = SessionAssistant::main) session->EventCounter();
 }
 
-int EventCount() {
-    const SessionAssistant* session = SessionAssistant::main;
-    return session ? session->eventCount : 0;
+void HitCell(Utils::int2 coord, bool radius, bool force) {
+    if (FieldAssistant* fa = FieldAssistant::main) {
+        fa->BlockCrush(coord, radius, force);
+        fa->BiscuitCrush(coord);
+    }
 }
 
 AntifreezeHold::AntifreezeHold() {

@@ -39,7 +39,10 @@ Engine::GameObject* SpawnEffect(std::string_view name, Engine::Vector3 position,
 
 // Advances the session's event counter (nothing without a session).
 void EventCounter();
-int EventCount();
+
+// A blast on one cell: its blocker (with `radius`, also the blockers and stones beside it), then
+// its jelly. Nothing without a board.
+void HitCell(Utils::int2 coord, bool radius, bool force = false);
 
 // Keeps the session's freeze watchdog off for as long as it lives: colour strikes keep the board
 // busy for long stretches on purpose. Strikes may overlap; the watchdog resumes when the last one

@@ -39,11 +39,8 @@ void SimpleBomb::NeighborMustDie(int2 coord) {
         if (Chip* self = chip()) c->jamType = self->jamType;
         c->DestroyChip();
     }
-    if (FieldAssistant* fa = FieldAssistant::main) {
-        fa->BlockCrush(coord, false, false);
-        // Jelly under a blocker is out of reach; BiscuitCrush checks that.
-        fa->BiscuitCrush(coord);
-    }
+    // Jelly under a blocker is out of reach; BiscuitCrush checks that.
+    PieceTools::HitCell(coord, false);
 }
 
 void SimpleBomb::Crush(int2 coord) {
@@ -78,10 +75,7 @@ Engine::Routine SimpleBomb::Destroying() {
     // A bomb that has left its cell has no area to blow up: it only plays its end.
     if (Slot* cell = self->slot.get()) {
         const int2 coord = cell->coord;
-        if (FieldAssistant* fa = FieldAssistant::main) {
-            fa->BlockCrush(coord, false, false);
-            fa->BiscuitCrush(coord);
-        }
+        PieceTools::HitCell(coord, false);
         co_await Engine::NextFrame{};
         for (Side side : Utils::Utils::allSides) NeighborMustDie(coord + side);
         for (Side side : Utils::Utils::straightSides) NeighborMustDie(coord + Utils::Utils::SideOffset(side) * 2);

@@ -113,21 +113,14 @@ Engine::Routine UltraColorBomb::UltraColorMixRoutine(Engine::Ref<Chip> partner, 
         Chip* t = ref.get();
         if (!t || t->destroying) continue;
         t->SetScore(0.3f);
-        if (fa)
-            if (Slot* cell = t->slot.get()) {
-                fa->BlockCrush(cell->coord, true, false);
-                fa->BiscuitCrush(cell->coord);
-            }
+        if (Slot* cell = t->slot.get()) PieceTools::HitCell(cell->coord, true);
         t->jamType = self->jamType;
         t->DestroyChip();
         co_await PieceTools::Delay(0.05f);
     }
 
     co_await PieceTools::Delay(0.1f);
-    if (fa && c != int2::Null) {
-        fa->BlockCrush(c, true, false);
-        fa->BiscuitCrush(c);
-    }
+    if (c != int2::Null) PieceTools::HitCell(c, true);
     self->Play(Chip::ani_death);
     while (self->IsPlaying(Chip::ani_death)) co_await Engine::NextFrame{};
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/key_value_store.h"
+#include "game/profile/profile_text.h"
 
 namespace Kestrel {
 namespace {
@@ -21,12 +22,8 @@ void KestrelPrefs::SetInt(std::string_view key, int64_t value) { Store().SetStri
 
 int64_t KestrelPrefs::GetInt(std::string_view key, int64_t defaultvalue) {
     if (!Store().HasKey(key)) return defaultvalue;
-    std::string text = Store().GetString(key);
-    std::string_view t = Trim(text);
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     int64_t v = 0;
-    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    return ec == std::errc{} && p == t.data() + t.size() && !t.empty() ? v : 0;
+    return ProfileText::ParseInt64(Store().GetString(key), v) ? v : 0;
 }
 
 double KestrelPrefs::GetFloat(std::string_view key, double defaultvalue) {

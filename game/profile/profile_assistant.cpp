@@ -78,16 +78,14 @@ Engine::Routine ProfileAssistant::OnProfileStart() {
     // The clock starts once and then runs for the rest of the game, however often play starts.
     if (!LifeClockRunning()) lifeClock_ = StartCoroutine(LifeSystemRoutine());
     InitMapReward();
+    InventoryRefresh();
     if (KestrelPrefs::GetInt(keyFirstPass, 0) != 1) {
-        InventoryRefresh();
         if (local_profile) (*local_profile)["life"] = LifesLimit();
         KestrelPrefs::SetInt(keyFirstPass, 1);
         // The grant and its marker reach the device together, so it can be neither lost nor
         // made twice.
         SaveUserInventory();
         ItemCounter::RefreshAll();
-    } else {
-        InventoryRefresh();
     }
     co_return;
 }

@@ -51,6 +51,26 @@ void AddContact(Json& item, const UserProfile& p) {
     if (!p.email.empty()) item["Email"] = p.email;
     if (!p.name.empty()) item["Name"] = p.name;
 }
+
+// The two batch reads: table, the keys of its items and the attributes asked for.
+constexpr const char* kGameInfoTable = "UserGameInfo";
+constexpr const char* kGameInfoProjection = "FbId, CurrentLevel, Scores";
+constexpr const char* kTournamentTable = "UserTournament";
+constexpr const char* kTournamentProjection = "FbId, TopScore, Turn";
+
+std::vector<ServerAssistant::KeyAttributes> GameInfoKeys(const std::vector<std::string>& ids,
+                                                         const std::string& gameTitle) {
+    std::vector<ServerAssistant::KeyAttributes> keys;
+    for (const auto& id : ids) keys.push_back({{"FbId", id}, {"GameTitle", gameTitle}});
+    return keys;
+}
+
+std::vector<ServerAssistant::KeyAttributes> TournamentKeyAttributes(
+    const std::vector<std::pair<std::string, std::string>>& pairs) {
+    std::vector<ServerAssistant::KeyAttributes> keys;
+    for (const auto& [id, turn] : pairs) keys.push_back({{"FbId", id}, {"Turn", turn}});
+    return keys;
+}
 }  // namespace
 
 void ServerAssistant::Awake() {
@@ -153,9 +173,8 @@ Engine::RoutineHandle ServerAssistant::ReadFriendGameInfo(InvokeCallback callbac
     if (!SocialState::IsLoggedIn()) return Finished();
     std::vector<std::string> friends = gameFriendIds ? gameFriendIds() : std::vector<std::string>();
     if (friends.empty()) return Finished();
-    std::vector<KeyAttributes> keys;
-    for (const auto& id : friends) keys.push_back({{"FbId", id}, {"GameTitle", settings.gameTitle}});
-    return StartCoroutine(BatchRead("UserGameInfo", std::move(keys), "FbId, CurrentLevel, Scores", std::move(callback)));
+    return StartCoroutine(
+        BatchRead(kGameInfoTable, GameInfoKeys(friends, settings.gameTitle), kGameInfoProjection, std::move(callback)));
 }
 
 std::vector<std::pair<std::string, std::string>> ServerAssistant::TournamentKeys(const std::vector<std::string>& users,
@@ -182,9 +201,8 @@ Engine::RoutineHandle ServerAssistant::ReadTournamentInfo(InvokeCallback callbac
             if (std::find(users.begin(), users.end(), id) == users.end()) users.push_back(std::move(id));
     auto pairs = TournamentKeys(users, configured);
     if (pairs.empty()) return Finished();
-    std::vector<KeyAttributes> keys;
-    for (auto& [id, turn] : pairs) keys.push_back({{"FbId", id}, {"Turn", turn}});
-    return StartCoroutine(BatchRead("UserTournament", std::move(keys), "FbId, TopScore, Turn", std::move(callback)));
+    return StartCoroutine(
+        BatchRead(kTournamentTable, TournamentKeyAttributes(pairs), kTournamentProjection, std::move(callback)));
 }
 
 Engine::Routine ServerAssistant::BatchRead(std::string table, std::vector<KeyAttributes> keys, std::string projection,
@@ -354,15 +372,11 @@ std::string ServerAssistant::BatchGetBody(const std::string& table, const std::v
 }
 
 std::string ServerAssistant::FriendGameInfoBody(const std::vector<std::string>& friendIds) const {
-    std::vector<KeyAttributes> keys;
-    for (const auto& id : friendIds) keys.push_back({{"FbId", id}, {"GameTitle", settings.gameTitle}});
-    return BatchGetBody("UserGameInfo", keys, "FbId, CurrentLevel, Scores");
+    return BatchGetBody(kGameInfoTable, GameInfoKeys(friendIds, settings.gameTitle), kGameInfoProjection);
 }
 
 std::string ServerAssistant::TournamentInfoBody(const std::vector<std::pair<std::string, std::string>>& pairs) const {
-    std::vector<KeyAttributes> keys;
-    for (const auto& [id, turn] : pairs) keys.push_back({{"FbId", id}, {"Turn", turn}});
-    return BatchGetBody("UserTournament", keys, "FbId, TopScore, Turn");
+    return BatchGetBody(kTournamentTable, TournamentKeyAttributes(pairs), kTournamentProjection);
 }
 
 std::string ServerAssistant::UpdateTournamentBody() const {
@@ -377,7 +391,7 @@ std::string ServerAssistant::UpdateTournamentBody() const {
     item["TopScore"] = std::to_string(p->GetScore(0));
     AddContact(item, *p);
     Json payload = Json::object();
-    payload["TableName"] = "UserTournament";
+    payload["TableName"] = kTournamentTable;
     payload["Item"] = std::move(item);
     return Envelope("create", std::move(payload));
 }
@@ -394,7 +408,7 @@ std::string ServerAssistant::UpdateGameInfoBody() const {
     item["Scores"] = ScoresText(*p);
     AddContact(item, *p);
     Json payload = Json::object();
-    payload["TableName"] = "UserGameInfo";
+    payload["TableName"] = kGameInfoTable;
     payload["Item"] = std::move(item);
     return Envelope("create", std::move(payload));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <utility>
 
 #include "engine/json_full.h"
 #include "engine/log.h"
@@ -162,24 +163,33 @@ void ReadTimeCodes(std::string_view key, std::map<std::string, int64_t, std::les
         return true;
     });
 }
+
+// Fields stored one per key as plain text. lastSave is read on its own (it decides the absence
+// adjustment), and so are current_level and rateit_time.
+constexpr std::pair<std::string_view, int UserProfile::*> kIntFields[] = {
+    {K::keyMovesPoint, &UserProfile::movesPoint},
+    {K::keyTournamentTurn, &UserProfile::tournament_turn},
+    {K::keyAgreeTermsVersion, &UserProfile::agree_terms_version},
+    {K::keyWeekRewardCount, &UserProfile::week_reward_count},
+};
+constexpr std::pair<std::string_view, DateTime UserProfile::*> kTimeFields[] = {
+    {K::keyNextLifeTime, &UserProfile::next_life_time},
+    {K::keyEndLimitLifeTime, &UserProfile::end_limit_life_time},
+    {K::keyNextLifeTimeAds, &UserProfile::next_life_time_ads},
+    {K::keyNextPauseTimeAds, &UserProfile::next_pause_time_ads},
+    {K::keyDailyReward, &UserProfile::daily_reward},
+    {K::keyWeekReward, &UserProfile::week_reward},
+    {K::keyHourlyReward, &UserProfile::hourly_reward},
+    {K::keyNextQuestTime, &UserProfile::next_quest_time},
+};
 }  // namespace
 
 void UserProfileUtils::WriteProfileOnDevice(UserProfile& profile) {
     KestrelPrefs::SetInt(K::keyCurrentLevel, profile.current_level);
-    KestrelPrefs::SetInt(K::keyMovesPoint, profile.movesPoint);
-    KestrelPrefs::SetInt(K::keyTournamentTurn, profile.tournament_turn);
-    KestrelPrefs::SetInt(K::keyAgreeTermsVersion, profile.agree_terms_version);
-    KestrelPrefs::SetInt(K::keyWeekRewardCount, profile.week_reward_count);
+    for (const auto& [key, field] : kIntFields) KestrelPrefs::SetInt(key, profile.*field);
 
     WriteTime(K::keyLastSave, profile.lastSave);
-    WriteTime(K::keyNextLifeTime, profile.next_life_time);
-    WriteTime(K::keyEndLimitLifeTime, profile.end_limit_life_time);
-    WriteTime(K::keyNextLifeTimeAds, profile.next_life_time_ads);
-    WriteTime(K::keyNextPauseTimeAds, profile.next_pause_time_ads);
-    WriteTime(K::keyDailyReward, profile.daily_reward);
-    WriteTime(K::keyWeekReward, profile.week_reward);
-    WriteTime(K::keyHourlyReward, profile.hourly_reward);
-    WriteTime(K::keyNextQuestTime, profile.next_quest_time);
+    for (const auto& [key, field] : kTimeFields) WriteTime(key, profile.*field);
 
     KestrelPrefs::SetBool(K::keyDoneQuest, profile.done_quest);
     KestrelPrefs::SetString(K::keyFacebookID, SocialState::GetFbId());
@@ -214,10 +224,7 @@ UserProfile UserProfileUtils::ReadProfileFromDevice() {
     if (p.current_level < 0) Unreadable(K::keyCurrentLevel, "holds a negative level");
     if (p.current_level <= 0) p.current_level = 1;
 
-    p.movesPoint = ReadInt(K::keyMovesPoint, 0);
-    p.tournament_turn = ReadInt(K::keyTournamentTurn, 0);
-    p.agree_terms_version = ReadInt(K::keyAgreeTermsVersion, 0);
-    p.week_reward_count = ReadInt(K::keyWeekRewardCount, 0);
+    for (const auto& [key, field] : kIntFields) p.*field = ReadInt(key, 0);
 
     // Back after two days or more: the next levels get the easier setting. An unreadable stamp
     // says nothing about an absence.
@@ -225,20 +232,15 @@ UserProfile UserProfileUtils::ReadProfileFromDevice() {
         p.current_level > 10)
         p.movesPoint = std::max(p.movesPoint - UserProfile::movesMagni, UserProfile::minMovesPoint);
 
-    ReadTime(K::keyNextLifeTime, p.next_life_time);
-    ReadTime(K::keyEndLimitLifeTime, p.end_limit_life_time);
-    ReadTime(K::keyNextLifeTimeAds, p.next_life_time_ads);
-    ReadTime(K::keyNextPauseTimeAds, p.next_pause_time_ads);
-    ReadTime(K::keyDailyReward, p.daily_reward);
-    ReadTime(K::keyWeekReward, p.week_reward);
-    ReadTime(K::keyHourlyReward, p.hourly_reward);
-    ReadTime(K::keyNextQuestTime, p.next_quest_time);
+    for (const auto& [key, field] : kTimeFields) ReadTime(key, p.*field);
 
     p.done_quest = KestrelPrefs::GetBool(K::keyDoneQuest, true);
-    if (KestrelPrefs::HasKey(K::keyDoneQuest) && !KestrelPrefs::GetString(K::keyDoneQuest).empty() &&
-        !IsBoolText(KestrelPrefs::GetString(K::keyDoneQuest)))
-        Engine::Log::Warning("profile: " + std::string(K::keyDoneQuest) + " holds '" +
-                             Shorten(KestrelPrefs::GetString(K::keyDoneQuest)) + "', not True or False; read as False");
+    if (KestrelPrefs::HasKey(K::keyDoneQuest)) {
+        const std::string text = KestrelPrefs::GetString(K::keyDoneQuest);
+        if (!text.empty() && !IsBoolText(text))
+            Engine::Log::Warning("profile: " + std::string(K::keyDoneQuest) + " holds '" + Shorten(text) +
+                                 "', not True or False; read as False");
+    }
 
     ReadTime(K::keyRateItTime, p.rateit_time);
     p.install_date = KestrelPrefs::GetString(K::keyInstallDate);

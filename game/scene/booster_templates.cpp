@@ -27,6 +27,7 @@
 #include "game/pieces/boosters/su_booster_kinds.h"
 #include "game/pieces/boosters/su_booster_locker.h"
 #include "game/scene/skeleton_table.h"
+#include "game/session/hud_params.h"
 #include "game/shell/page_table.h"
 #include "game/shop/item_counter.h"
 #include "game/shop/item_mask.h"
@@ -267,10 +268,7 @@ void RegisterBehaviours() {
     });
     PageTable::RegisterBehaviour("BombsFill", [](GameObject& go, const Json& params, std::string* error) {
         std::string animation = "wing_jump";
-        if (params.contains("animationName")) {
-            if (!params["animationName"].is_string()) return Fail(error, "\"animationName\" must be a text");
-            animation = params["animationName"].get<std::string>();
-        }
+        if (!Hud::Params(go, params, error).Text("animationName", animation)) return false;
         AddImage(Stretched(go, "Back"), "UIBarFrame", false);
         Engine::Image* fill = AddImage(Stretched(go, "Fill", 4), "UIBarFill", false, kBadge);
         fill->type = Engine::Image::Type::Filled;
@@ -292,30 +290,18 @@ void RegisterBehaviours() {
     });
     PageTable::RegisterBehaviour("BoosterPageClose", [](GameObject& go, const Json& params, std::string* error) {
         bool previous = false;
-        if (params.contains("previous")) {
-            if (!params["previous"].is_boolean()) return Fail(error, "\"previous\" must be true or false");
-            previous = params["previous"].get<bool>();
-        }
+        if (!Hud::Params(go, params, error).Bool("previous", previous)) return false;
         go.AddComponent<BoosterPageClose>()->previous = previous;
         return true;
     });
     PageTable::RegisterBehaviour("SelectedBoosterIcon", [](GameObject& go, const Json& params, std::string* error) {
-        std::vector<std::string> lists[2];
-        const char* keys[2] = {"icons", "names"};
-        for (int k = 0; k < 2; ++k) {
-            if (!params.contains(keys[k])) continue;
-            const Json& l = params[keys[k]];
-            if (!l.is_array()) return Fail(error, std::string("\"") + keys[k] + "\" must be a list of texts");
-            for (const Json& v : l) {
-                if (!v.is_string()) return Fail(error, std::string("\"") + keys[k] + "\" must be a list of texts");
-                lists[k].push_back(v.get<std::string>());
-            }
-        }
-        if (lists[0].size() != lists[1].size())
-            return Fail(error, "\"icons\" and \"names\" must be as long as each other");
+        const Hud::Params p(go, params, error);
+        std::vector<std::string> icons, names;
+        if (!p.Texts("icons", icons) || !p.Texts("names", names)) return false;
+        if (icons.size() != names.size()) return p.Fail("\"icons\" and \"names\" must be as long as each other");
         auto* icon = go.AddComponent<SelectedBoosterIcon>();
-        icon->icons = std::move(lists[0]);
-        icon->names = std::move(lists[1]);
+        icon->icons = std::move(icons);
+        icon->names = std::move(names);
         return true;
     });
 }

@@ -1,7 +1,5 @@
 #include "game/scene/hud_scene.h"
 
-#include "game/profile/profile_assistant.h"
-
 #include "engine/content_assistant.h"
 #include "engine/game_object.h"
 #include "engine/json_full.h"
@@ -87,18 +85,16 @@ void RegisterTemplates(Engine::ContentAssistant& content) {
     });
 }
 
-bool Settled() { return CPanel::uiAnimation == 0; }
-
 void RegisterActions() {
     using UIElements::RegisterAction;
     RegisterAction("ShowPage", [](const std::string& page) {
         if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(page);
     });
     RegisterAction("StackPage", [](const std::string& page) {
-        if (UIAssistant* ui = UIAssistant::main; ui && Settled()) ui->StackPage(page, true);
+        if (UIAssistant* ui = UIAssistant::main; ui && CPanel::Settled()) ui->StackPage(page, true);
     });
     RegisterAction("ShowPreviousPage", [](const std::string&) {
-        if (UIAssistant* ui = UIAssistant::main; ui && Settled()) ui->ShowPreviousPage();
+        if (UIAssistant* ui = UIAssistant::main; ui && CPanel::Settled()) ui->ShowPreviousPage();
     });
     // Back to the board from a popup over it, only while the level is on.
     RegisterAction("Resume", [](const std::string&) {
@@ -106,10 +102,10 @@ void RegisterActions() {
             ui->ShowPage("Field");
     });
     RegisterAction("Continue", [](const std::string&) {
-        if (SessionAssistant* s = SessionAssistant::main; s && Settled()) s->Continue();
+        if (SessionAssistant* s = SessionAssistant::main; s && CPanel::Settled()) s->Continue();
     });
     RegisterAction("AddExtraTime", [](const std::string&) {
-        if (SessionAssistant* s = SessionAssistant::main; s && Settled()) s->AddExtraTime();
+        if (SessionAssistant* s = SessionAssistant::main; s && CPanel::Settled()) s->AddExtraTime();
     });
     RegisterAction("RestartLevel", [](const std::string&) {
         if (SessionAssistant* s = SessionAssistant::main) s->RestartLevel();
@@ -117,7 +113,7 @@ void RegisterActions() {
     // The level preview's play button.
     RegisterAction("StartLevel", [](const std::string&) {
         FieldAssistant* field = FieldAssistant::main;
-        if (!field || !LevelProfile::main || !Settled()) return;
+        if (!field || !LevelProfile::main || !CPanel::Settled()) return;
         if (!ProfileAssistant::HasLifeToPlay()) {
             if (UIAssistant* ui = UIAssistant::main) ui->ShowPage("NotEnoughLifes");
             return;

@@ -100,8 +100,7 @@ Engine::Routine DuelTargetPanel::Counting() {
     SessionAssistant* session = SessionAssistant::main;
     if (!session) co_return;
     while (session->hooks.tutorialRunning && session->hooks.tutorialRunning()) co_await Engine::NextFrame{};
-    auto settled = [] { return CPanel::uiAnimation == 0; };
-    co_await Utils::Utils::WaitFor(settled, 0.1f);
+    co_await Utils::Utils::WaitFor(CPanel::Settled, 0.1f);
     auto still = [session] { return session->CanIWait(); };
     co_await Utils::Utils::WaitFor(still, SessionAssistant::GetDelayTime(0.3f));
     while (true) {

@@ -207,12 +207,12 @@ int LevelDriver::Autoplay(int moves, std::string* stopped) {
         }
         if (s->FindHints().empty()) {
             // The shuffle timer rearranges a board without moves once it has been still a while.
-            int waited = 0;
-            while (s->FindHints().empty() && waited < 600) {
+            bool none = true;
+            for (int waited = 0; none && waited < 600; ++waited) {
                 Step();
-                ++waited;
+                none = s->FindHints().empty();
             }
-            if (s->FindHints().empty()) {
+            if (none) {
                 stop(s->isPlaying ? "no move is left" : "no move is left and the board could not be reshuffled");
                 break;
             }

@@ -9,6 +9,18 @@
 
 namespace Kestrel {
 
+bool ScoreBar::ParseStar(std::string_view name, StarType& out) {
+    if (name == "First")
+        out = StarType::First;
+    else if (name == "Second")
+        out = StarType::Second;
+    else if (name == "Third")
+        out = StarType::Third;
+    else
+        return false;
+    return true;
+}
+
 float ScoreBar::Fraction() const {
     const LevelProfile* level = LevelProfile::main.get();
     if (!level || level->thirdStarScore <= 0) return 1;

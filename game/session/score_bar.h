@@ -10,6 +10,7 @@
 // Its look is someone else's: give it a slider (`slider`, or one found on its object or a child
 // when it is enabled) and the slider's value follows Fraction().
 #include <cstdint>
+#include <string_view>
 
 #include "engine/component.h"
 #include "engine/object.h"
@@ -22,6 +23,8 @@ public:
     enum class StarType : int32_t { First = 0, Second = 1, Third = 2 };
     // Listeners stay for the whole run; RemoveAllListeners clears them.
     static inline Engine::Event<StarType> onStarGet;
+    // A star by its name in the page files ("First", "Second" or "Third"); false for another name.
+    static bool ParseStar(std::string_view name, StarType& out);
 
     Engine::Ref<Engine::Slider> slider;
     float target = 0;   // score the bar moves to

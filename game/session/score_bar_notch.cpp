@@ -54,13 +54,7 @@ bool ScoreBarNotch::Build(Engine::GameObject& element, const Engine::Json& param
     Engine::GameObject* lit = nullptr;
     if (!p.Text("star", name) || !p.Child("full", lit)) return false;
     ScoreBar::StarType star;
-    if (name == "First")
-        star = ScoreBar::StarType::First;
-    else if (name == "Second")
-        star = ScoreBar::StarType::Second;
-    else if (name == "Third")
-        star = ScoreBar::StarType::Third;
-    else
+    if (!ScoreBar::ParseStar(name, star))
         return p.Fail("\"star\" must be First, Second or Third, not \"" + name + "\"");
     auto* notch = element.AddComponent<ScoreBarNotch>();
     notch->star = star;

@@ -59,13 +59,7 @@ bool ScoreStar::Build(Engine::GameObject& element, const Engine::Json& params, s
     auto* star = element.AddComponent<ScoreStar>();
     if (!p.Text("star", name) || !p.Text("fullStar", star->fullStar) || !p.Bool("fromCurrentScore", star->fromCurrentScore))
         return false;
-    if (name == "First")
-        star->starType = ScoreBar::StarType::First;
-    else if (name == "Second")
-        star->starType = ScoreBar::StarType::Second;
-    else if (name == "Third")
-        star->starType = ScoreBar::StarType::Third;
-    else
+    if (!ScoreBar::ParseStar(name, star->starType))
         return p.Fail("\"star\" must be First, Second or Third, not \"" + name + "\"");
     if (!element.GetComponent<Engine::Image>()) return p.Fail("a result star needs an image on its element");
     return true;

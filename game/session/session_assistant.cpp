@@ -45,8 +45,6 @@ bool Fail(std::string* error, std::string message) {
     return false;
 }
 
-bool InterfaceSettled() { return CPanel::uiAnimation == 0; }
-
 void ShowPage(const char* page) {
     if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(page);
 }
@@ -320,7 +318,7 @@ Engine::Routine SessionAssistant::WinPath() {
     ShowPage("TargetIsReached");
     AudioAssistant::Shot("TargetIsReached");
     AudioAssistant::Shot("YouWinVoice");
-    co_await Utils::Utils::WaitFor(InterfaceSettled, GetDelayTime(2));
+    co_await Utils::Utils::WaitFor(CPanel::Settled, GetDelayTime(2));
 
     ShowPage("Field");
     co_await BurnLastMovesToPowerups();
@@ -337,7 +335,7 @@ Engine::Routine SessionAssistant::WinPath() {
 }
 
 Engine::Routine SessionAssistant::LosePath() {
-    if (HasFlag(sessionType_, FieldTarget::Duel)) co_await Utils::Utils::WaitFor(InterfaceSettled, GetDelayTime(3));
+    if (HasFlag(sessionType_, FieldTarget::Duel)) co_await Utils::Utils::WaitFor(CPanel::Settled, GetDelayTime(3));
     if (GameCamera* camera = GameCamera::main) {
         Engine::RoutineHandle hiding = camera->HideField();
         co_await hiding;
@@ -393,10 +391,10 @@ void SessionAssistant::Quit() {
 }
 
 Engine::Routine SessionAssistant::QuitRoutine() {
-    co_await Utils::Utils::WaitFor(InterfaceSettled, 0);
+    co_await Utils::Utils::WaitFor(CPanel::Settled, 0);
     isPlaying = false;
     ShowPage("Loading");
-    co_await Utils::Utils::WaitFor(InterfaceSettled, 0);
+    co_await Utils::Utils::WaitFor(CPanel::Settled, 0);
     if (FieldAssistant* field = FieldAssistant::main) field->RemoveField();
 }
 

@@ -302,6 +302,8 @@ private:
     void TakeSolution(const Solution& solution, const std::vector<Engine::Ref<Chip>>& chips, const std::string& jamType);
     void MakeSpecialPiece(const Solution& solution, std::vector<Engine::Ref<Chip>>& chips);
     std::optional<Solution> BestAt(Slot* slot);
+    // Waits for the next turn of the per-turn hazards.
+    Engine::Routine NextTurn(int32_t& last);
     Engine::Routine QuitRoutine();
     Engine::Routine WinPath();
     Engine::Routine LosePath();

@@ -19,17 +19,20 @@ bool AnyLeft(const std::vector<Engine::Ref<Kind>>& all) {
 }
 }  // namespace
 
+// One turn: a swap kept after `last` (which moves up to it), then the board at rest.
+Engine::Routine SessionAssistant::NextTurn(int32_t& last) {
+    co_await Utils::Utils::WaitFor([this, &last] { return swapEvent > last; }, GetDelayTime(0.1f));
+    last = swapEvent;
+    co_await Utils::Utils::WaitFor([this] { return CanIWait(); }, GetDelayTime(0.1f));
+}
+
 Engine::Routine SessionAssistant::IllnessRoutine() {
     int32_t last = swapEvent;
     Weed::lastWeedCrush = swapEvent;
     Weed::seed = 0;
     co_await Engine::WaitForSeconds(GetDelayTime(1));
-    auto swapped = [this, &last] { return swapEvent > last; };
-    auto still = [this] { return CanIWait(); };
     while (AnyLeft(Weed::all)) {
-        co_await Utils::Utils::WaitFor(swapped, GetDelayTime(0.1f));
-        last = swapEvent;
-        co_await Utils::Utils::WaitFor(still, GetDelayTime(0.1f));
+        co_await NextTurn(last);
         // A weed removed in this turn moved lastWeedCrush up to now: nothing new is owed, and
         // only what an earlier step could not place grows.
         if (Weed::lastWeedCrush < swapEvent) {
@@ -44,12 +47,8 @@ Engine::Routine SessionAssistant::ThornRoutine() {
     int32_t last = swapEvent;
     Thorn::lastSwapEvent = swapEvent;
     co_await Engine::WaitForSeconds(GetDelayTime(1));
-    auto swapped = [this, &last] { return swapEvent > last; };
-    auto still = [this] { return CanIWait(); };
     while (AnyLeft(Thorn::all)) {
-        co_await Utils::Utils::WaitFor(swapped, GetDelayTime(0.1f));
-        last = swapEvent;
-        co_await Utils::Utils::WaitFor(still, GetDelayTime(0.1f));
+        co_await NextTurn(last);
         Thorn::lastSwapEvent += 1;
         if (Thorn::lastSwapEvent >= Thorn::punchCountTime) {
             Thorn::Moving();
@@ -63,12 +62,8 @@ Engine::Routine SessionAssistant::GlassRoutine() {
     Glass::lastJamCCrush = swapEvent;
     Glass::seed = 0;
     co_await Engine::WaitForSeconds(GetDelayTime(1));
-    auto swapped = [this, &last] { return swapEvent > last; };
-    auto still = [this] { return CanIWait(); };
     while (AnyLeft(Glass::all)) {
-        co_await Utils::Utils::WaitFor(swapped, GetDelayTime(0.1f));
-        last = swapEvent;
-        co_await Utils::Utils::WaitFor(still, GetDelayTime(0.1f));
+        co_await NextTurn(last);
         if (Glass::lastJamCCrush < swapEvent) {
             Glass::seed = swapEvent - Glass::lastJamCCrush;
             Glass::lastJamCCrush = swapEvent;

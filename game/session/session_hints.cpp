@@ -20,8 +20,6 @@ namespace Kestrel {
 namespace {
 using Solution = SessionAssistant::Solution;
 using Move = SessionAssistant::Move;
-
-bool InterfaceSettled() { return CPanel::uiAnimation == 0; }
 }  // namespace
 
 // The cell's best match: its line, unless its square is worth strictly more.
@@ -143,7 +141,7 @@ Engine::Routine SessionAssistant::Shuffle(bool f, bool showpage) {
     auto boardGone = [board] { return Slot::folder.key() != board; };
     if (showpage) {
         if (UIAssistant* ui = UIAssistant::main) ui->ShowPage("NoMatchMore");
-        co_await Utils::Utils::WaitFor(InterfaceSettled, GetDelayTime(1.83f));
+        co_await Utils::Utils::WaitFor(CPanel::Settled, GetDelayTime(1.83f));
         if (UIAssistant* ui = UIAssistant::main) ui->ShowPage("Field");
         if (boardGone()) {
             shuffling_ = false;

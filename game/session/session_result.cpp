@@ -24,8 +24,6 @@
 
 namespace Kestrel {
 namespace {
-bool InterfaceSettled() { return CPanel::uiAnimation == 0; }
-
 void ShowPage(std::string_view page) {
     if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(page);
 }
@@ -45,7 +43,7 @@ void SetOff(Chip* bomb) {
 // player starts it there), at once for a timed one, or the lives page when none is left.
 bool LoadLevelAgain() {
     const std::shared_ptr<LevelProfile> level = LevelProfile::main;
-    if (!level || !InterfaceSettled()) return false;
+    if (!level || !CPanel::Settled()) return false;
     if (!ProfileAssistant::HasLifeToPlay()) {
         ShowPage("NotEnoughLifes");
         return true;
@@ -151,7 +149,7 @@ Engine::Routine SessionAssistant::YouWinMoves() {
         if (profile->GetScore(number) < score) profile->SetScore(number, score);
     }
     if (GameCamera* camera = GameCamera::main) camera->HideField();
-    co_await Engine::WaitUntil(InterfaceSettled);
+    co_await Engine::WaitUntil(CPanel::Settled);
 
     ShowPage("YouWin");
     if (UserProfile* profile = LiveProfile()) profile->AddMovesPoint(remainMoves);
@@ -168,7 +166,7 @@ Engine::Routine SessionAssistant::YouWinTime() {
     const std::shared_ptr<LevelProfile> level = LevelProfile::main;
     if (UserProfile* profile = LiveProfile(); profile && level) profile->SetScore(level->level, score);
     if (GameCamera* camera = GameCamera::main) camera->HideField();
-    co_await Engine::WaitUntil(InterfaceSettled);
+    co_await Engine::WaitUntil(CPanel::Settled);
 
     ShowPage("YouWin");
     if (ServerAssistant* server = ServerAssistant::main) server->UpdateTournamentInfo();
@@ -188,7 +186,7 @@ void SessionAssistant::ShowLosePopup() {
 }
 
 void SessionAssistant::RestartLevel() {
-    if (!InterfaceSettled()) return;
+    if (!CPanel::Settled()) return;
     if (FieldAssistant* field = FieldAssistant::main) field->RemoveField();
     StopAllCoroutines();
     isPlaying = false;

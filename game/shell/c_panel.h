@@ -17,6 +17,8 @@ class CPanel : public Engine::Component {
 public:
     // Panels whose show or hide clip is running, over all panels.
     static inline int32_t uiAnimation = 0;
+    // No panel clip is running: the interface has settled.
+    static bool Settled() { return uiAnimation == 0; }
 
     // A frozen panel is left alone by page changes; activating the panel clears it.
     bool freez = false;

@@ -12,7 +12,6 @@
 namespace Kestrel::Platform {
 namespace {
 using namespace Art;
-constexpr double kPi = 3.14159265358979323846;
 
 // ---- cells -------------------------------------------------------------------------------------
 void Cell(cairo_t* cr, int w, int h, Rgb base) {

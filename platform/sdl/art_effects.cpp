@@ -12,7 +12,6 @@
 namespace Kestrel::Platform {
 namespace {
 using namespace Art;
-constexpr double kPi = 3.14159265358979323846;
 
 // A bright beam through the middle of its rectangle, fading towards both ends.
 void Beam(cairo_t* cr, double w, double h, bool horizontal, Rgb tint, double thickness) {

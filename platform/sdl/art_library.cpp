@@ -137,8 +137,9 @@ cairo_surface_t* Paint(const ArtInfo& art, int w, int h, int quarter, bool mirro
     cairo_surface_flush(s);
     return s;
 }
+}  // namespace
 
-Raster FromSurface(cairo_surface_t* s) {
+Raster RasterFromSurface(cairo_surface_t* s) {
     Raster r;
     r.w = cairo_image_surface_get_width(s);
     r.h = cairo_image_surface_get_height(s);
@@ -150,8 +151,6 @@ Raster FromSurface(cairo_surface_t* s) {
     return r;
 }
 
-}  // namespace
-
 Raster Rasterize(const ArtInfo& art, int w, int h, int quarter, bool mirror) {
     if (art.solid) {
         // What the painter gives, without painting a whole screen of white (and bleeding it).
@@ -162,7 +161,7 @@ Raster Rasterize(const ArtInfo& art, int w, int h, int quarter, bool mirror) {
         return r;
     }
     cairo_surface_t* s = Paint(art, w, h, quarter, mirror);
-    Raster r = FromSurface(s);
+    Raster r = RasterFromSurface(s);
     cairo_surface_destroy(s);
     return r;
 }
@@ -299,10 +298,9 @@ SDL_Texture* ArtLibrary::MakeTexture(int w, int h) {
 }
 
 TextureRegion ArtLibrary::Upload(const Raster& r, bool clampEdges) {
-    auto makeTexture = [&](int w, int h) { return MakeTexture(w, h); };
     int w = r.w + 2 * kPad, h = r.h + 2 * kPad;
     if (w > kPageSize / 2 || h > kPageSize / 2) {
-        SDL_Texture* t = makeTexture(r.w, r.h);
+        SDL_Texture* t = MakeTexture(r.w, r.h);
         if (!t) return {};
         SDL_UpdateTexture(t, nullptr, r.pixels.data(), r.w * 4);
         loose_.push_back(t);
@@ -315,7 +313,7 @@ TextureRegion ArtLibrary::Upload(const Raster& r, bool clampEdges) {
         page->cursorX = 0;
     }
     if (!page || page->shelfY + h > kPageSize) {
-        SDL_Texture* t = makeTexture(kPageSize, kPageSize);
+        SDL_Texture* t = MakeTexture(kPageSize, kPageSize);
         if (!t) return {};
         // A fresh page is transparent everywhere, so neighbours never bleed into each other.
         std::vector<uint32_t> clear(size_t(kPageSize) * kPageSize, 0);

@@ -75,8 +75,11 @@ struct Raster {
 // rotation at all.
 Raster Rasterize(const ArtInfo& art, int w, int h, int quarter = 0, bool mirror = false);
 // Converts a premultiplied cairo ARGB32 buffer in place and bleeds colour into its transparent
-// border (shared with text rendering).
+// border.
 void UnpremultiplyAndBleed(uint32_t* pixels, int w, int h, int strideWords);
+// The pixels of a painted (flushed) cairo ARGB32 image surface as a raster, converted as above
+// (shared with text rendering).
+Raster RasterFromSurface(cairo_surface_t* surface);
 
 struct TextureRegion {
     SDL_Texture* texture = nullptr;

@@ -7,7 +7,6 @@
 
 namespace Kestrel::Platform::Art {
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 
 void BoxBlurA8(unsigned char* data, int w, int h, int stride, int radius) {
     if (radius < 1) return;

@@ -15,6 +15,8 @@ struct Rgb {
     Rgb Mix(Rgb o, double t) const { return {r + (o.r - r) * t, g + (o.g - g) * t, b + (o.b - b) * t}; }
 };
 
+constexpr double kPi = 3.14159265358979323846;
+
 constexpr Rgb kWhite{1, 1, 1};
 constexpr Rgb kInk{0.12, 0.10, 0.16};
 

@@ -11,7 +11,6 @@
 namespace Kestrel::Platform {
 namespace {
 using namespace Art;
-constexpr double kPi = 3.14159265358979323846;
 const char* const kColourNames[6] = {"Red", "Orange", "Yellow", "Green", "Blue", "Purple"};
 
 Rgb Base(int id) {

@@ -11,7 +11,6 @@
 namespace Kestrel::Platform {
 namespace {
 using namespace Art;
-constexpr double kPi = 3.14159265358979323846;
 
 void Panel(cairo_t* cr, int w, int h) {
     Unit u(cr, w, h);

@@ -23,6 +23,10 @@ constexpr float kPi = 3.14159265f;
 
 Uint8 Byte(float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 float Cross(Vector2 a, Vector2 b) { return a.x * b.y - a.y * b.x; }
+// Light adds to what lies below; an opaque tile needs no blending (a plain copy is much cheaper).
+int BlendOf(const ArtInfo& art, bool additive, Color tint) {
+    return additive ? SDL_BLENDMODE_ADD : (art.tile && tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, ArtLibrary& art, TextRenderer& text)
@@ -129,28 +133,32 @@ void SceneRenderer::CopyRect(const TextureRegion& r, int sx, int sy, int sw, int
     CopyRectMode(r, sx, sy, sw, sh, dx, dy, dw, dh, tint, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
 }
 
+// Whole-pixel edges: neighbouring tiles meet exactly, with no seams or overlaps. False when
+// nothing of the rectangle is left; otherwise the frame is cleared first if that is still due.
+bool SceneRenderer::SnapToPixels(float dx, float dy, float dw, float dh, Color tint, int blend, int out[4]) {
+    int x0 = int(std::lround(dx)), y0 = int(std::lround(dy));
+    int x1 = int(std::lround(dx + dw)), y1 = int(std::lround(dy + dh));
+    if (x1 <= x0 || y1 <= y0) return false;
+    ClearIfPending(blend == SDL_BLENDMODE_NONE && tint.a >= 1 && x0 <= 0 && y0 <= 0 && x1 >= int(view_.w) && y1 >= int(view_.h));
+    out[0] = x0, out[1] = y0, out[2] = x1 - x0, out[3] = y1 - y0;
+    return true;
+}
+
 void SceneRenderer::CopyRectMode(const TextureRegion& r, int sx, int sy, int sw, int sh, float dx, float dy, float dw,
                                  float dh, Color tint, int blend) {
     if (!r || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || tint.a <= 0) return;
-    // Whole-pixel edges: neighbouring tiles meet exactly, with no seams or overlaps.
-    int x0 = int(std::lround(dx)), y0 = int(std::lround(dy));
-    int x1 = int(std::lround(dx + dw)), y1 = int(std::lround(dy + dh));
-    if (x1 <= x0 || y1 <= y0) return;
-    ClearIfPending(blend == SDL_BLENDMODE_NONE && tint.a >= 1 && x0 <= 0 && y0 <= 0 && x1 >= int(view_.w) && y1 >= int(view_.h));
-    PushCopy(r.texture, r.id, sx, sy, sw, sh, x0, y0, x1 - x0, y1 - y0, tint, blend);
+    int d[4];
+    if (!SnapToPixels(dx, dy, dw, dh, tint, blend, d)) return;
+    PushCopy(r.texture, r.id, sx, sy, sw, sh, d[0], d[1], d[2], d[3], tint, blend);
 }
 
 void SceneRenderer::FillSolid(const TextureRegion& r, float dx, float dy, float dw, float dh, Color tint, int blend) {
     if (!r || dw <= 0 || dh <= 0 || tint.a <= 0) return;
-    int x0 = int(std::lround(dx)), y0 = int(std::lround(dy));
-    int x1 = int(std::lround(dx + dw)), y1 = int(std::lround(dy + dh));
-    if (x1 <= x0 || y1 <= y0) return;
-    ClearIfPending(blend == SDL_BLENDMODE_NONE && tint.a >= 1 && x0 <= 0 && y0 <= 0 && x1 >= int(view_.w) && y1 >= int(view_.h));
     Command c{Command::Fill};
+    if (!SnapToPixels(dx, dy, dw, dh, tint, blend, c.dst)) return;
     c.r = Byte(tint.r), c.g = Byte(tint.g), c.b = Byte(tint.b), c.a = Byte(tint.a);
     // Fully opaque: the copy would write the tint as it is.
     c.blend = c.a == 255 ? SDL_BLENDMODE_NONE : blend;
-    c.dst[0] = x0, c.dst[1] = y0, c.dst[2] = x1 - x0, c.dst[3] = y1 - y0;
     ++stats_.draws;
     Finish(c);
 }
@@ -172,8 +180,7 @@ void SceneRenderer::Blit(const ArtInfo& art, Vector2 c, Vector2 ax, Vector2 ay, 
         TextureRegion r = art_.Get(art, w, h, quarter, mirrored, steady);
         if (!r) return;
         float sw = quarter % 2 ? h : w, sh = quarter % 2 ? w : h;
-        int blend = additive ? SDL_BLENDMODE_ADD : (art.tile && tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        CopyRectMode(r, r.x, r.y, r.w, r.h, c.x - sw / 2, c.y - sh / 2, sw, sh, tint, blend);
+        CopyRectMode(r, r.x, r.y, r.w, r.h, c.x - sw / 2, c.y - sh / 2, sw, sh, tint, BlendOf(art, additive, tint));
         return;
     }
     TextureRegion r = art_.Get(art, w, h, 0, mirrored, false);
@@ -238,10 +245,11 @@ void SceneRenderer::DrawLine(LineRenderer* l) {
     Affine2D m = l->transform->WorldMatrix();
     for (const Vector3& p : l->positions) points_.push_back(ToScreen(l->useWorldSpace ? p : m.Apply(p)));
     const ArtInfo* art = l->texture.empty() ? nullptr : &art_.Resolve(l->texture);
-    TextureRegion region;
-    if (art) {
-        region = art_.Get(*art, 64, 32);
-    }
+    const TextureRegion region = art ? art_.Get(*art, 64, 32) : TextureRegion{};
+    // The middle column of the texture, along the whole line.
+    const float u = region ? (region.x + region.w * 0.5f) / float(region.textureW) : 0;
+    const float v0 = region ? (region.y + 1.f) / float(region.textureH) : 0;
+    const float v1 = region ? (region.y + region.h - 1.f) / float(region.textureH) : 0;
     auto pass = [&](float widthScale, float alphaScale, float whiten, bool additive) {
         verts_.clear();
         indices_.clear();
@@ -254,9 +262,6 @@ void SceneRenderer::DrawLine(LineRenderer* l) {
             Color c = Color::Lerp(l->startColor, l->endColor, f);
             c = Color::Lerp(c, {1, 1, 1, c.a}, whiten);
             SDL_Color col{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a * alphaScale)};
-            float u = region ? (region.x + region.w * 0.5f) / float(region.textureW) : 0;
-            float v0 = region ? (region.y + 1.f) / float(region.textureH) : 0;
-            float v1 = region ? (region.y + region.h - 1.f) / float(region.textureH) : 0;
             Vector2 a = points_[i] + nrm * (width * 0.5f), b = points_[i] - nrm * (width * 0.5f);
             verts_.push_back({{a.x, a.y}, col, {u, v0}});
             verts_.push_back({{b.x, b.y}, col, {u, v1}});
@@ -374,7 +379,7 @@ void SceneRenderer::DrawImage(Image* img, float alpha) {
     float fill = std::clamp(img->fillAmount, 0.f, 1.f);
     if (img->type != Image::Type::Filled || fill >= 1) {
         // Opaque pictures (a full-screen backdrop) need no blending: a plain copy is much cheaper.
-        const int blend = art.additive ? SDL_BLENDMODE_ADD : (art.tile && tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        const int blend = BlendOf(art, art.additive, tint);
         if (art.solid && !art.additive && retained_) FillSolid(reg, x, y, w, h, tint, blend);
         else CopyRectMode(reg, reg.x, reg.y, reg.w, reg.h, x, y, w, h, tint, blend);
         return;
@@ -619,19 +624,9 @@ void SceneRenderer::Flush() {
         if (from == 0) below_.clear();
         PrepareStretches(whole, from);
         if (whole && from == 0 && commonPrefix_ >= kMinBelow && KeepBelow(W, H, commonPrefix_)) from = commonPrefix_;
-        auto turnedClip = [](const Command& c) { return SDL_Rect{c.bounds[0], c.bounds[1], c.bounds[2], c.bounds[3]}; };
-        auto turned = [](const Command& c) { return c.kind == Command::CopyEx || c.kind == Command::Geometry; };
         if (whole) {
             if (from > 0) CopyBelow(nullptr);
-            for (size_t k = size_t(from); k < commands_.size(); ++k) {
-                Command& c = commands_[k];
-                if (turned(c)) {
-                    SDL_Rect clip = turnedClip(c);
-                    SDL_RenderSetClipRect(renderer_, &clip);
-                }
-                Execute(c);
-                if (turned(c)) SDL_RenderSetClipRect(renderer_, nullptr);
-            }
+            for (size_t k = size_t(from); k < commands_.size(); ++k) ExecuteWhole(commands_[k]);
         } else {
             stats_.whole = false;
             stats_.redrawn = 0;
@@ -646,19 +641,17 @@ void SceneRenderer::Flush() {
                 // they are drawn once, unclipped by it.
                 for (size_t i = 0; i < rects_.size(); i += 4) {
                     if (!Intersect(c.bounds, &rects_[i], part)) continue;
-                    SDL_Rect clip = turned(c) ? turnedClip(c) : SDL_Rect{part[0], part[1], part[2], part[3]};
+                    const bool turned = Turned(c);
+                    const int* area = turned ? c.bounds : part;
+                    SDL_Rect clip{area[0], area[1], area[2], area[3]};
                     SDL_RenderSetClipRect(renderer_, &clip);
                     Execute(c);
-                    if (turned(c)) break;
+                    if (turned) break;
                 }
             }
             SDL_RenderSetClipRect(renderer_, nullptr);
         }
-        last_.resize(commands_.size());
-        for (size_t i = 0; i < commands_.size(); ++i) {
-            last_[i].hash = commands_[i].hash;
-            std::copy_n(commands_[i].bounds, 4, last_[i].bounds);
-        }
+        Remember(last_, commands_.size());
         lastW_ = W;
         lastH_ = H;
         wholeFrame_ = false;
@@ -756,7 +749,7 @@ bool SceneRenderer::FindDirty(int W, int H) {
     for (bool grew = true; grew;) {
         grew = false;
         for (const Command& c : commands_) {
-            if (c.kind != Command::CopyEx && c.kind != Command::Geometry) continue;
+            if (!Turned(c)) continue;
             const int* b = c.bounds;
             bool any = false, all = true;
             for (int y = b[1] / kTile; y <= (b[1] + b[3] - 1) / kTile; ++y)
@@ -822,23 +815,18 @@ bool SceneRenderer::KeepBelow(int W, int H, int count) {
         if (!belowTexture_) return false;
     }
     if (SDL_SetRenderTarget(renderer_, belowTexture_) != 0) return false;
-    for (int k = 0; k < count; ++k) {
-        Command& c = commands_[size_t(k)];
-        const bool turned = c.kind == Command::CopyEx || c.kind == Command::Geometry;
-        if (turned) {
-            SDL_Rect clip{c.bounds[0], c.bounds[1], c.bounds[2], c.bounds[3]};
-            SDL_RenderSetClipRect(renderer_, &clip);
-        }
-        Execute(c);
-        if (turned) SDL_RenderSetClipRect(renderer_, nullptr);
-    }
+    for (int k = 0; k < count; ++k) ExecuteWhole(commands_[size_t(k)]);
     SDL_SetRenderTarget(renderer_, nullptr);
-    below_.resize(size_t(count));
-    for (int k = 0; k < count; ++k) {
-        below_[size_t(k)].hash = commands_[size_t(k)].hash;
-        std::copy_n(commands_[size_t(k)].bounds, 4, below_[size_t(k)].bounds);
-    }
+    Remember(below_, size_t(count));
     return true;
+}
+
+void SceneRenderer::Remember(std::vector<Drawn>& out, size_t count) const {
+    out.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        out[i].hash = commands_[i].hash;
+        std::copy_n(commands_[i].bounds, 4, out[i].bounds);
+    }
 }
 
 void SceneRenderer::CopyBelow(const int* rect) {
@@ -915,6 +903,19 @@ void SceneRenderer::StretchCopy(Command& c) {
     SDL_Rect src{c.src[0], c.src[1], c.src[2], c.src[3]}, dst{0, 0, w, h};
     SDL_RenderCopy(renderer_, c.texture, &src, &dst);
     c.drawTexture = target;
+}
+
+// A turned copy or geometry is clipped to its bounds, so it never touches a pixel the changed-area
+// map of the next frame does not know it touched.
+void SceneRenderer::ExecuteWhole(Command& c) {
+    if (!Turned(c)) {
+        Execute(c);
+        return;
+    }
+    SDL_Rect clip{c.bounds[0], c.bounds[1], c.bounds[2], c.bounds[3]};
+    SDL_RenderSetClipRect(renderer_, &clip);
+    Execute(c);
+    SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void SceneRenderer::Execute(Command& c) {

@@ -123,6 +123,7 @@ private:
                       Engine::Color tint, int blend);
 
     void ClearIfPending(bool coveredByOpaqueCopy);
+    bool SnapToPixels(float dx, float dy, float dw, float dh, Engine::Color tint, int blend, int out[4]);
     // A solid picture: with the software renderer, a blended fill gives the same pixels as a
     // tinted copy of opaque white, several times faster.
     void FillSolid(const TextureRegion& r, float dx, float dy, float dw, float dh, Engine::Color tint, int blend);
@@ -140,10 +141,14 @@ private:
     bool FindDirty(int w, int h);
     void PrepareStretches(bool whole, int from);
     static bool SameAs(const Command& c, const Drawn& d);
+    // Drawn clipped to their bounds, never clipped to a part of the frame.
+    static bool Turned(const Command& c) { return c.kind == Command::CopyEx || c.kind == Command::Geometry; }
+    void Remember(std::vector<Drawn>& out, size_t count) const;
     bool KeepBelow(int w, int h, int count);
     void CopyBelow(const int* rect);
     void StretchCopy(Command& c);
     void Execute(Command& c);
+    void ExecuteWhole(Command& c);
     void ReleaseStretches();
 
     bool retained_ = false;  // the software renderer: the screen keeps the last frame

@@ -79,7 +79,6 @@ std::string FontFamilies(std::string_view preferred) {
 }
 
 Raster TextRenderer::Render(std::string_view text, const TextStyle& style, int* padOut, TextPlacement* placement) {
-    Raster r;
     PangoLayout* layout = MakeLayout(text, style);
     PangoRectangle ink, logical;
     pango_layout_get_pixel_extents(layout, &ink, &logical);
@@ -104,9 +103,8 @@ Raster TextRenderer::Render(std::string_view text, const TextStyle& style, int* 
         placement->inkX0 = ink.x, placement->inkX1 = ink.x + ink.width;
         placement->rasterX0 = x0 - pad;
     }
-    r.w = std::clamp(x1 - x0 + 2 * pad, 1, kMaxSide);
-    r.h = std::clamp(y1 - y0 + 2 * pad, 1, kMaxSide);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.w, r.h);
+    const int w = std::clamp(x1 - x0 + 2 * pad, 1, kMaxSide), h = std::clamp(y1 - y0 + 2 * pad, 1, kMaxSide);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(s);
     pango_cairo_update_context(cr, Context());
     pango_layout_context_changed(layout);
@@ -130,13 +128,9 @@ Raster TextRenderer::Render(std::string_view text, const TextStyle& style, int* 
     pango_cairo_show_layout(cr, layout);
     cairo_destroy(cr);
     cairo_surface_flush(s);
-    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
-    int stride = cairo_image_surface_get_stride(s) / 4;
-    r.pixels.resize(size_t(r.w) * size_t(r.h));
-    for (int y = 0; y < r.h; ++y) std::copy_n(data + size_t(y) * size_t(stride), r.w, r.pixels.begin() + ptrdiff_t(y) * r.w);
+    Raster r = RasterFromSurface(s);
     cairo_surface_destroy(s);
     g_object_unref(layout);
-    UnpremultiplyAndBleed(r.pixels.data(), r.w, r.h, r.w);
     if (padOut) *padOut = pad;
     return r;
 }

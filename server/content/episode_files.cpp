@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -53,11 +54,13 @@ Reply EpisodeFiles::Serve(std::string_view title, std::string_view file) const {
     size_t got = 0;
     while (got < r.body.size()) {
         ssize_t n = ::read(fd, r.body.data() + got, r.body.size() - got);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<size_t>(n);
     }
     ::close(fd);
-    r.body.resize(got);
+    // A failed read, or a file cut short while being replaced, is never served as the whole file.
+    if (got != r.body.size()) return MessageReply(500, "Internal server error");
     r.headers.emplace_back("Cache-Control", "public, max-age=300");
     return r;
 }

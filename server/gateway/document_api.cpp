@@ -230,7 +230,7 @@ KeyCondition AnalyzeKeyCondition(const TableDef& t, const Expr::Condition& c) {
     for (const auto* term : terms) {
         std::string name;
         switch (term->kind) {
-            case K::Compare: name = KeyOperandName(term->operands[0]); break;
+            case K::Compare:
             case K::Between:
             case K::BeginsWith: name = KeyOperandName(term->operands[0]); break;
             case K::And: throw Validation("KeyConditionExpressions must only contain one condition per key");

@@ -135,9 +135,10 @@ std::string IdentityApi::Handle(const Json& body, const Caller& caller) {
         size_t records = state.records.size(), bytes = 0;
         for (const auto& r : state.records) bytes += r.key.size() + r.value.size();
         for (const auto& c : change.changed) {
-            auto it = std::find_if(state.records.begin(), state.records.end(),
-                                   [&](const DatasetRecord& r) { return r.key == c.key; });
-            if (it == state.records.end()) {
+            // The records come ordered by key.
+            auto it = std::lower_bound(state.records.begin(), state.records.end(), c.key,
+                                       [](const DatasetRecord& r, const std::string& k) { return r.key < k; });
+            if (it == state.records.end() || it->key != c.key) {
                 ++records;
                 bytes += c.key.size() + c.value.size();
             } else {

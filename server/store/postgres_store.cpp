@@ -372,17 +372,7 @@ public:
         if (!change.changed.empty())
             c->Fixed(Sql::UpsertDataset, {identityId, name, Num(change.newSyncCount), Num(now)});
         t.Commit();
-        state.exists = true;
-        state.syncCount = change.changed.empty() ? state.syncCount : change.newSyncCount;
-        for (const auto& rec : change.changed) {
-            auto it = std::lower_bound(state.records.begin(), state.records.end(), rec.key,
-                                       [](const DatasetRecord& a, const std::string& k) { return a.key < k; });
-            if (it != state.records.end() && it->key == rec.key)
-                *it = rec;
-            else
-                state.records.insert(it, rec);
-        }
-        return state;
+        return ApplyDatasetChange(std::move(state), change);
     }
 
     DatasetState ReadDataset(const std::string& identityId, const std::string& name) override {

@@ -266,33 +266,13 @@ public:
     }
 
     bool InsertIdentity(const IdentityRecord& id) override {
-        bool changed = false;
-        Write([&](Conn& c) {
-            Run r(c, c.Fixed(Sql::InsertIdentity));
+        return ChangeOneRow(Sql::InsertIdentity, [&](Run& r) {
             r.Text(1, id.identityId).Text(2, id.poolId).Text(3, id.socialId).Int(4, id.createdMs);
-            try {
-                r.Done();
-                changed = r.Changes() == 1;
-            } catch (const Run::ConstraintError&) {
-                changed = false;
-            }
         });
-        return changed;
     }
 
     bool LinkIdentity(const std::string& identityId, const std::string& socialId) override {
-        bool changed = false;
-        Write([&](Conn& c) {
-            Run r(c, c.Fixed(Sql::LinkIdentity));
-            r.Text(1, identityId).Text(2, socialId);
-            try {
-                r.Done();
-                changed = r.Changes() == 1;
-            } catch (const Run::ConstraintError&) {
-                changed = false;
-            }
-        });
-        return changed;
+        return ChangeOneRow(Sql::LinkIdentity, [&](Run& r) { r.Text(1, identityId).Text(2, socialId); });
     }
 
     DatasetState SyncDataset(const std::string& identityId, const std::string& name,
@@ -330,7 +310,7 @@ public:
                 r.Text(1, identityId).Text(2, name).Int(3, change.newSyncCount).Int(4, now).Done();
             }
         });
-        return Apply(std::move(state), change);
+        return ApplyDatasetChange(std::move(state), change);
     }
 
     DatasetState ReadDataset(const std::string& identityId, const std::string& name) override {
@@ -459,6 +439,24 @@ public:
     }
 
 private:
+    // One write of `statement` with the values `bind` gives it: true when it changed exactly one
+    // row, false when it changed none or would break a uniqueness rule.
+    template <class Bind>
+    bool ChangeOneRow(Sql::Id statement, const Bind& bind) {
+        bool changed = false;
+        Write([&](Conn& c) {
+            Run r(c, c.Fixed(statement));
+            bind(r);
+            try {
+                r.Done();
+                changed = r.Changes() == 1;
+            } catch (const Run::ConstraintError&) {
+                changed = false;
+            }
+        });
+        return changed;
+    }
+
     std::optional<IdentityRecord> Identity(Sql::Id which, const std::string& value) {
         auto c = pool_.Acquire();
         Run r(*c, c->Fixed(which));
@@ -482,20 +480,6 @@ private:
         r.Text(1, identityId).Text(2, name);
         while (r.Step()) s.records.push_back({r.Col(0), r.Col(1), r.ColInt(2), r.ColInt(3)});
         return s;
-    }
-
-    static DatasetState Apply(DatasetState state, const DatasetChange& change) {
-        state.exists = true;
-        state.syncCount = change.newSyncCount;
-        for (const auto& rec : change.changed) {
-            auto it = std::lower_bound(state.records.begin(), state.records.end(), rec.key,
-                                       [](const DatasetRecord& a, const std::string& k) { return a.key < k; });
-            if (it != state.records.end() && it->key == rec.key)
-                *it = rec;
-            else
-                state.records.insert(it, rec);
-        }
-        return state;
     }
 
     // SQLite has one writer at a time and every commit costs a sync of the file. Writers of this

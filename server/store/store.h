@@ -79,6 +79,9 @@ struct DatasetChange {
 // Computes the change from the state read inside the transaction. May be called more than once
 // (when a read-only attempt has to be repeated with the write lock), so it must be pure.
 using DatasetMerge = std::function<DatasetChange(const DatasetState&)>;
+// The state after `change` was committed: changed records replace or join the others in key
+// order, and the sync count moves only when a record changed.
+DatasetState ApplyDatasetChange(DatasetState state, const DatasetChange& change);
 
 // ---- development social network --------------------------------------------------------------
 struct SocialUser {
