@@ -15,7 +15,7 @@
 #include "game/board/field_assistant.h"
 #include "game/board/level_profile.h"
 #include "game/scene/scene_builder.h"
-#include "game/session/level_driver.h"
+#include "game/scene/level_driver.h"
 #include "game/session/session_assistant.h"
 
 namespace Kestrel::App {
@@ -137,7 +137,7 @@ int RunLevel(const Options& options, std::ostream& out, std::ostream& err) {
             err << "plumtide: level " << profile->level << ": " << error << "\n";
             status = 1;
         } else {
-            status = scene.session->result == SessionAssistant::Result::Win ? kExitWin : kExitLoss;
+            status = scene.Get<SessionAssistant>()->result == SessionAssistant::Result::Win ? kExitWin : kExitLoss;
         }
     }
     if (options.dump) out << driver.Dump() << "\n";

@@ -34,7 +34,7 @@ int RunHeadless(const App::Options& o) {
 }
 
 int RunWindowed(const App::Options& o) {
-    App::PlayList levels;
+    GameFlow::PlayList levels;
     std::string error;
     if (!App::LoadPlayList(o, levels, &error)) {
         std::fprintf(stderr, "plumtide: %s\n", error.c_str());
@@ -58,7 +58,7 @@ int RunWindowed(const App::Options& o) {
 }
 
 int RunScreenshot(const App::Options& o) {
-    App::PlayList levels;
+    GameFlow::PlayList levels;
     std::string error;
     if (!App::LoadPlayList(o, levels, &error)) {
         std::fprintf(stderr, "plumtide: %s\n", error.c_str());

@@ -2,42 +2,19 @@
 
 #include "app/level_runner.h"
 #include "engine/application.h"
-#include "engine/game_object.h"
-#include "engine/input.h"
 #include "engine/json_full.h"
 #include "engine/log.h"
 #include "engine/world.h"
 #include "game/board/field_assistant.h"
 #include "game/board/level_profile.h"
-#include "game/profile/profile_assistant.h"
-#include "game/session/session_assistant.h"
-#include "game/shell/c_panel.h"
-#include "game/shell/ui_assistant.h"
-#include "game/shell/ui_elements.h"
+#include "game/flow/game_flow.h"
 
 namespace Kestrel::App {
 namespace {
 constexpr const char* kShippedList = "levels/play/levels.json";
-
-bool Settled() { return CPanel::uiAnimation == 0; }
-
-// Escape (the phone's back button) pauses the level and closes the pause again.
-class KeyShortcuts : public Engine::Component {
-public:
-    void Update() override {
-        if (!Engine::Input::GetKeyDown(Engine::KeyCode::Escape) && !Engine::Input::GetKeyDown(Engine::KeyCode::P)) return;
-        UIAssistant* ui = UIAssistant::main;
-        const SessionAssistant* session = SessionAssistant::main;
-        if (!ui || !session || !session->isPlaying || !Settled()) return;
-        if (ui->CurrentPage == "Field")
-            ui->ShowPage("Pause");
-        else if (ui->CurrentPage == "Pause" || ui->CurrentPage == "SettingsInGame")
-            ui->ShowPage("Field");
-    }
-};
 }  // namespace
 
-bool LoadPlayList(const Options& options, PlayList& out, std::string* error) {
+bool LoadPlayList(const Options& options, GameFlow::PlayList& out, std::string* error) {
     out = {};
     std::string reason;
     if (options.level) {
@@ -79,12 +56,7 @@ bool LoadPlayList(const Options& options, PlayList& out, std::string* error) {
     return true;
 }
 
-WindowedGame::WindowedGame(PlayList list) : list_(std::move(list)) {}
-
-WindowedGame::~WindowedGame() {
-    // The action outlives this game; it must not reach into it.
-    UIElements::RegisterAction("PlayNextLevel", [](const std::string&) {});
-}
+WindowedGame::WindowedGame(GameFlow::PlayList list) : list_(std::move(list)) {}
 
 bool WindowedGame::Start(Engine::World& world, std::string* error) {
     scene_ = BuildMainScene(world);
@@ -92,45 +64,8 @@ bool WindowedGame::Start(Engine::World& world, std::string* error) {
         if (error) *error = "the game's content is damaged:\n" + scene_.errors;
         return false;
     }
-    world.CreateGameObject("KeyShortcuts")->AddComponent<KeyShortcuts>();
-    UIElements::RegisterAction("PlayNextLevel", [this](const std::string&) { PlayNextLevel(); });
-    if (list_.levels.empty()) {
-        if (error) *error = "no level to play";
-        return false;
-    }
-    std::string why;
-    if (!FieldAssistant::CanBuild(*list_.levels[list_.current], &why)) {
-        if (error) *error = "level " + std::to_string(list_.levels[list_.current]->level) + " cannot be built: " + why;
-        return false;
-    }
-    // The life clock and the first-start grant; no cloud sync runs before it yet.
-    if (scene_.profile) scene_.profile->StartCoroutine(scene_.profile->OnProfileStart());
-    LevelProfile::main = list_.levels[list_.current];
-    if (ProfileAssistant::HasLifeToPlay()) {
-        scene_.field->StartLevel();
-    } else if (UIAssistant* ui = UIAssistant::main) {
-        ui->ShowPage("NotEnoughLifes");
-    }
-    return true;
-}
-
-void WindowedGame::PlayNextLevel() {
-    if (!Settled() || list_.levels.empty()) return;
-    list_.current = (list_.current + 1) % list_.levels.size();
-    if (SessionAssistant* session = SessionAssistant::main) {
-        session->StopAllCoroutines();
-        session->isPlaying = false;
-    }
-    if (FieldAssistant* field = FieldAssistant::main) field->RemoveField();
-    LevelProfile::main = list_.levels[list_.current];
-    // As the level map opens a level: a timed one starts at once, a moves one on its level page.
-    if (!ProfileAssistant::HasLifeToPlay()) {
-        if (UIAssistant* ui = UIAssistant::main) ui->ShowPage("NotEnoughLifes");
-    } else if (LevelProfile::main->limitation == Limitation::Time) {
-        if (FieldAssistant* field = FieldAssistant::main) field->StartLevel();
-    } else if (UIAssistant* ui = UIAssistant::main) {
-        ui->ShowPage("LevelSelectedPopup");
-    }
+    GameFlow* flow = scene_.Get<GameFlow>();
+    return flow && flow->Begin(std::move(list_), error);
 }
 
 }  // namespace Kestrel::App

@@ -62,7 +62,7 @@ void WinSequence(benchmark::State& state) {
         Engine::Random::InitState(seed++);
         BenchKit::LevelRun run;
         LevelDriver& driver = run.driver;
-        SessionAssistant& s = *run.scene.session;
+        SessionAssistant& s = *run.scene.Get<Kestrel::SessionAssistant>();
         std::string error;
         if (!driver.Start(level->GetClone(), &error) || !s.ShowHint(true)) {
             state.SkipWithError(error.empty() ? "no move to play" : error.c_str());

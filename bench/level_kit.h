@@ -16,7 +16,7 @@
 #include "game/board/field_assistant.h"
 #include "game/board/level_profile.h"
 #include "game/scene/scene_builder.h"
-#include "game/session/level_driver.h"
+#include "game/scene/level_driver.h"
 #include "game/session/session_assistant.h"
 
 namespace Kestrel::BenchKit {
@@ -71,7 +71,7 @@ inline bool PlayToEnd(benchmark::State& state, const LevelProfile& level, Totals
         }
         totals.levels += 1;
         totals.moves += played;
-        totals.wins += run.scene.session->result == SessionAssistant::Result::Win;
+        totals.wins += run.scene.Get<Kestrel::SessionAssistant>()->result == SessionAssistant::Result::Win;
         totals.simulated += run.driver.simulatedSeconds();
     }
     totals.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -50,11 +50,11 @@ void Refill(benchmark::State& state) {
     Engine::Random::InitState(7);
     MainScene scene = BenchKit::FreshScene(world);
     LevelProfile::main = RefillLevel();
-    scene.session->SetEnabled(false);
-    auto building = scene.field->StartCoroutine(scene.field->CreateField());
+    scene.Get<Kestrel::SessionAssistant>()->SetEnabled(false);
+    auto building = scene.Get<Kestrel::FieldAssistant>()->StartCoroutine(scene.Get<Kestrel::FieldAssistant>()->CreateField());
     while (!building.done()) world.Tick(kStep);
-    scene.session->SetEnabled(true);
-    scene.session->isPlaying = true;
+    scene.Get<Kestrel::SessionAssistant>()->SetEnabled(true);
+    scene.Get<Kestrel::SessionAssistant>()->isPlaying = true;
 
     double seconds = 0;
     long frames = 0, refills = 0, lastFrames = 0;

@@ -36,7 +36,7 @@ struct Board {
                 p->slots->push_back(s);
             }
         LevelProfile::main = p;
-        auto building = scene.field->StartCoroutine(scene.field->CreateField());
+        auto building = scene.Get<Kestrel::FieldAssistant>()->StartCoroutine(scene.Get<Kestrel::FieldAssistant>()->CreateField());
         while (!building.done()) world.Tick(kStep);
     }
     ~Board() { LevelProfile::main.reset(); }
@@ -46,7 +46,7 @@ void FindSolutions(benchmark::State& state) {
     Board b(3);
     size_t found = 0;
     for (auto _ : state) {
-        auto solutions = b.scene.session->FindSolutions();
+        auto solutions = b.scene.Get<Kestrel::SessionAssistant>()->FindSolutions();
         found = solutions.size();
         benchmark::DoNotOptimize(solutions);
     }
@@ -57,7 +57,7 @@ void FindHints(benchmark::State& state) {
     Board b(3);
     size_t found = 0;
     for (auto _ : state) {
-        auto moves = b.scene.session->FindHints();
+        auto moves = b.scene.Get<Kestrel::SessionAssistant>()->FindHints();
         found = moves.size();
         benchmark::DoNotOptimize(moves);
     }

@@ -98,15 +98,15 @@ int RunGame(Platform::SdlPlatform& platform, int frames, const std::string& leve
     }
     platform.Attach(world);
     LevelProfile::main = level;
-    scene.field->StartLevel();
-    SessionAssistant* session = scene.session;
+    scene.Get<Kestrel::FieldAssistant>()->StartLevel();
+    SessionAssistant* session = scene.Get<Kestrel::SessionAssistant>();
     int still = 0;
     auto step = [&] {
         world.Tick(1.f / 60.f);
         platform.Present();
         frameHashes.Add(platform);
         still = session->CanIWait() && !session->swaping ? still + 1 : 0;
-        if (session->isPlaying && still > 20 && scene.ui->CurrentPage == "Field") {
+        if (session->isPlaying && still > 20 && scene.Get<Kestrel::UIAssistant>()->CurrentPage == "Field") {
             session->movesCount = std::max(session->movesCount, 5);
             session->ShowHint(true);
             still = 0;

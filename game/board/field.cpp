@@ -1,7 +1,7 @@
 #include "game/board/field.h"
 
 #include "engine/random.h"
-#include "game/board/utils.h"
+#include "game/utils/utils.h"
 #include "game/session/session_assistant.h"
 
 namespace Kestrel {

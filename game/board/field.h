@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "game/board/int2.h"
+#include "game/utils/int2.h"
 #include "game/board/level_profile.h"
-#include "game/board/ordered_table.h"
+#include "game/utils/ordered_table.h"
 
 namespace Kestrel {
 

@@ -12,12 +12,12 @@
 #include "game/board/field.h"
 #include "game/board/jam.h"
 #include "game/board/level_profile.h"
-#include "game/board/pair.h"
+#include "game/utils/pair.h"
 #include "game/board/slot.h"
 #include "game/board/slot_generator.h"
 #include "game/board/slot_gravity.h"
 #include "game/board/slot_teleport.h"
-#include "game/board/utils.h"
+#include "game/utils/utils.h"
 #include "game/pieces/boosters/su_booster_button.h"
 #include "game/pieces/chip.h"
 #include "game/pieces/piece_kinds.h"
@@ -25,6 +25,7 @@
 #include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
+#include "game/shell/page_names.h"
 
 namespace Kestrel {
 using Engine::GameObject;
@@ -304,7 +305,7 @@ Engine::RoutineHandle FieldAssistant::StartLevel() { return StartCoroutine(Start
 
 Engine::Routine FieldAssistant::StartLevelRoutine() {
     auto settled = [] { return CPanel::uiAnimation == 0; };
-    if (UIAssistant* ui = UIAssistant::main) ui->ShowPage("Loading");
+    if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(Pages::Loading);
     co_await Utils::Utils::WaitFor(settled, 0);
 
     const std::shared_ptr<LevelProfile> profile = LevelProfile::main;
@@ -314,7 +315,7 @@ Engine::Routine FieldAssistant::StartLevelRoutine() {
     co_await CreateField();
     if (!lastBuildError.empty() || !profile) {
         // Nothing to play: back to the map rather than a loading page that never ends.
-        if (UIAssistant* ui = UIAssistant::main) ui->ShowPage("LevelList");
+        if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(Pages::LevelList);
         co_return;
     }
 

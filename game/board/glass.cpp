@@ -9,7 +9,7 @@
 #include "game/board/element_utils.h"
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
-#include "game/board/utils.h"
+#include "game/utils/utils.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/audio_assistant.h"
 

@@ -8,7 +8,7 @@
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
 #include "game/session/session_assistant.h"
-#include "game/session/target_mission.h"
+#include "game/pieces/goal_icons.h"
 #include "game/shell/audio_assistant.h"
 
 namespace Kestrel {
@@ -37,14 +37,14 @@ Engine::Routine KeyBox::Release() {
     Engine::GameObject* lollipop = ReleaseLollipop();
     if (!lollipop) co_return;
     // Delivered by flying to its goal icon; without one it stays on the board, uncounted.
-    Engine::Transform* icon = TargetMission::GetTargetItem("Lollipop");
+    Engine::Transform* icon = GoalIcons::GetTargetItem("Lollipop");
     if (!icon) co_return;
     Engine::Ref<Engine::GameObject> alive(lollipop);
     if (auto* sprite = lollipop->GetComponent<Engine::Renderer>()) {
         sprite->sortingLayerName = "UI";
         sprite->sortingOrder = 10;
     }
-    auto landed = TargetMission::FlyTo(lollipop->transform, icon)->WaitForCompletion();
+    auto landed = GoalIcons::FlyTo(lollipop->transform, icon)->WaitForCompletion();
     co_await landed;
     if (!alive) co_return;  // the board went meanwhile
     if ((session = SessionAssistant::main)) session->lollipopCountTotal -= 1;

@@ -12,7 +12,7 @@
 #include "engine/json_full.h"
 #include "game/board/field_assistant.h"
 #include "game/board/level_profile.h"
-#include "game/board/utils.h"
+#include "game/utils/utils.h"
 
 namespace Kestrel {
 namespace {

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "game/board/enum_common.h"
-#include "game/board/int2.h"
-#include "game/board/side.h"
+#include "game/utils/enum_common.h"
+#include "game/utils/int2.h"
+#include "game/utils/side.h"
 
 namespace Kestrel {
 

@@ -5,7 +5,7 @@
 #include "engine/world.h"
 #include "game/board/slot_gravity.h"
 #include "game/board/slot_teleport.h"
-#include "game/board/utils.h"
+#include "game/utils/utils.h"
 #include "game/pieces/chip.h"
 #include "game/session/session_assistant.h"
 

@@ -11,9 +11,9 @@
 #include "engine/object.h"
 #include "game/board/ibiscuit.h"
 #include "game/board/iblock.h"
-#include "game/board/int2.h"
-#include "game/board/ordered_table.h"
-#include "game/board/side.h"
+#include "game/utils/int2.h"
+#include "game/utils/ordered_table.h"
+#include "game/utils/side.h"
 
 namespace Kestrel {
 

@@ -7,7 +7,7 @@
 #include "game/board/slot.h"
 #include "game/board/slot_generator.h"
 #include "game/board/slot_teleport.h"
-#include "game/board/utils.h"
+#include "game/utils/utils.h"
 #include "game/pieces/chip.h"
 #include "game/session/session_assistant.h"
 

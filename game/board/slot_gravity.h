@@ -6,7 +6,7 @@
 
 #include "engine/component.h"
 #include "engine/object.h"
-#include "game/board/side.h"
+#include "game/utils/side.h"
 
 namespace Kestrel {
 

@@ -3,7 +3,7 @@
 // the target is free.
 #include "engine/component.h"
 #include "engine/object.h"
-#include "game/board/int2.h"
+#include "game/utils/int2.h"
 
 namespace Kestrel {
 

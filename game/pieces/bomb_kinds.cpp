@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/game_object.h"
-#include "game/board/side.h"
+#include "game/utils/side.h"
 #include "game/pieces/chip.h"
 #include "game/pieces/color_bomb.h"
 #include "game/pieces/cross_bomb.h"

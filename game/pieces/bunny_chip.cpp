@@ -11,7 +11,7 @@
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
 #include "game/session/session_assistant.h"
-#include "game/session/target_mission.h"
+#include "game/pieces/goal_icons.h"
 #include "game/shell/audio_assistant.h"
 
 namespace Kestrel {
@@ -57,11 +57,11 @@ Engine::Routine BunnyChip::Destroying() {
     } else {
         // Collected: it hops off to its goal icon.
         c->ParentRemove();
-        if (Engine::Transform* icon = TargetMission::GetTargetItem("BunnyChip")) {
+        if (Engine::Transform* icon = GoalIcons::GetTargetItem("BunnyChip")) {
             c->SetSortingLayer("UI", 10);
             c->Play(Chip::ani_basic2, true);
-            const Engine::Vector3 at = TargetMission::TargetPosition(icon);
-            auto landed = TargetMission::FlyTo(transform, icon)->WaitForCompletion();
+            const Engine::Vector3 at = GoalIcons::TargetPosition(icon);
+            auto landed = GoalIcons::FlyTo(transform, icon)->WaitForCompletion();
             co_await landed;
             transform->SetPosition(at);
         }

@@ -11,7 +11,7 @@
 #include "game/board/level_profile.h"
 #include "game/board/slot.h"
 #include "game/board/slot_gravity.h"
-#include "game/board/utils.h"
+#include "game/utils/utils.h"
 #include "game/pieces/ichip_logic.h"
 #include "game/profile/project_parameters.h"
 #include "game/session/session_assistant.h"

@@ -17,7 +17,7 @@
 #include "engine/rendering.h"
 #include "engine/routine.h"
 #include "engine/skeleton_animation.h"
-#include "game/board/side.h"
+#include "game/utils/side.h"
 #include "game/pieces/ichip_logic.h"
 
 namespace Kestrel {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/object.h"
-#include "game/board/int2.h"
-#include "game/board/side.h"
+#include "game/utils/int2.h"
+#include "game/utils/side.h"
 #include "game/pieces/ibomb.h"
 
 namespace Kestrel {

@@ -3,7 +3,7 @@
 // off in that same event, so the match that makes a bomb does not also set it off.
 #include <cstdint>
 
-#include "game/board/int2.h"
+#include "game/utils/int2.h"
 #include "game/pieces/ichip_logic.h"
 
 namespace Kestrel {

@@ -13,7 +13,7 @@
 #include "game/board/glass.h"
 #include "game/board/level_profile.h"
 #include "game/board/slot.h"
-#include "game/board/utils.h"
+#include "game/utils/utils.h"
 #include "game/pieces/chip.h"
 #include "game/pieces/piece_tools.h"
 #include "game/session/session_assistant.h"

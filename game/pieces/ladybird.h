@@ -8,7 +8,7 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
-#include "game/board/int2.h"
+#include "game/utils/int2.h"
 #include "game/pieces/ibomb.h"
 
 namespace Kestrel {

@@ -6,7 +6,7 @@
 
 #include "engine/math.h"
 #include "engine/routine.h"
-#include "game/board/int2.h"
+#include "game/utils/int2.h"
 
 namespace Kestrel {
 

@@ -9,7 +9,7 @@
 #include "game/board/field_assistant.h"
 #include "game/board/level_profile.h"
 #include "game/board/slot.h"
-#include "game/board/utils.h"
+#include "game/utils/utils.h"
 #include "game/pieces/chip.h"
 #include "game/pieces/cross_bomb.h"
 #include "game/pieces/piece_tools.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/board/int2.h"
+#include "game/utils/int2.h"
 #include "game/pieces/ibomb.h"
 
 namespace Kestrel {

@@ -11,7 +11,7 @@
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
 #include "game/session/session_assistant.h"
-#include "game/session/target_mission.h"
+#include "game/pieces/goal_icons.h"
 #include "game/shell/audio_assistant.h"
 
 namespace Kestrel {
@@ -44,11 +44,11 @@ Engine::Routine SimpleChip::Destroying() {
     if (collected) {
         // Collected chips fly to their goal icon; without an icon the chip leaves at once.
         const std::string key = c->IsBossColor() ? "Boss" : std::string(Chip::chipTypes[static_cast<size_t>(c->id)]);
-        if (Engine::Transform* icon = TargetMission::GetTargetItem(key)) {
+        if (Engine::Transform* icon = GoalIcons::GetTargetItem(key)) {
             c->SetSortingLayer("UI", 10);
             c->Play(Chip::ani_collect);
-            const Engine::Vector3 at = TargetMission::TargetPosition(icon);
-            auto landed = TargetMission::FlyTo(transform, icon)->WaitForCompletion();
+            const Engine::Vector3 at = GoalIcons::TargetPosition(icon);
+            auto landed = GoalIcons::FlyTo(transform, icon)->WaitForCompletion();
             co_await landed;
             transform->SetPosition(at);
         }

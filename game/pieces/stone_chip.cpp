@@ -8,7 +8,7 @@
 #include "game/board/level_profile.h"
 #include "game/pieces/chip.h"
 #include "game/session/session_assistant.h"
-#include "game/session/target_mission.h"
+#include "game/pieces/goal_icons.h"
 #include "game/shell/audio_assistant.h"
 
 namespace Kestrel {
@@ -72,11 +72,11 @@ Engine::Routine StoneChip::Destroying() {
     }
 
     if (Engine::TextMesh* label = txtCounter.get()) label->gameObject->SetActive(false);
-    if (Engine::Transform* icon = TargetMission::GetTargetItem("Stone")) {
+    if (Engine::Transform* icon = GoalIcons::GetTargetItem("Stone")) {
         // To its goal icon, and breaks there.
         c->ParentRemove();
         c->SetSortingLayer("UI", 10);
-        auto landed = TargetMission::FlyTo(transform, icon)->WaitForCompletion();
+        auto landed = GoalIcons::FlyTo(transform, icon)->WaitForCompletion();
         co_await landed;
         c->Play(Chip::ani_death);
         while (c->IsPlaying(Chip::ani_death)) co_await Engine::NextFrame{};

@@ -6,7 +6,7 @@
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
 #include "game/session/session_assistant.h"
-#include "game/session/target_mission.h"
+#include "game/pieces/goal_icons.h"
 #include "game/shell/audio_assistant.h"
 
 namespace Kestrel {
@@ -47,10 +47,10 @@ Engine::Routine SugarChip::Destroying() {
     c->SetBusy(false);
     c->ParentRemove();
     // The goal icon is registered under the drop's object name.
-    if (Engine::Transform* icon = TargetMission::GetTargetItem(gameObject->name)) {
+    if (Engine::Transform* icon = GoalIcons::GetTargetItem(gameObject->name)) {
         c->SetSortingLayer("UI", 10);
         c->Play(Chip::ani_drop);
-        auto landed = TargetMission::FlyTo(transform, icon)->WaitForCompletion();
+        auto landed = GoalIcons::FlyTo(transform, icon)->WaitForCompletion();
         co_await landed;
     }
     if (SessionAssistant* session = SessionAssistant::main) session->targetSugarDropsCount += 1;

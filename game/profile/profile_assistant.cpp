@@ -8,7 +8,7 @@
 #include "game/profile/kestrel_prefs.h"
 #include "game/profile/project_parameters.h"
 #include "game/profile/user_profile_utils.h"
-#include "game/shop/item_counter.h"
+#include "game/profile/item_counter.h"
 
 namespace Kestrel {
 namespace {

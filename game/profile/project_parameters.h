@@ -8,7 +8,7 @@
 
 #include "engine/component.h"
 #include "engine/date_time.h"
-#include "game/rewards/reward_types.h"
+#include "game/profile/reward_types.h"
 
 namespace Kestrel {
 

@@ -10,7 +10,7 @@
 #include "game/profile/kestrel_prefs.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/project_parameters.h"
-#include "game/social/social_state.h"
+#include "game/profile/social_state.h"
 
 namespace Kestrel {
 namespace {

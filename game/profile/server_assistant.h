@@ -12,7 +12,7 @@
 
 #include "engine/component.h"
 #include "engine/routine.h"
-#include "game/board/enum_common.h"
+#include "game/utils/enum_common.h"
 #include "game/profile/backend_settings.h"
 
 namespace Kestrel {

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "engine/log.h"
-#include "game/board/utils.h"
+#include "game/utils/utils.h"
 #include "game/profile/profile_text.h"
 #include "game/profile/project_parameters.h"
-#include "game/social/social_state.h"
+#include "game/profile/social_state.h"
 
 namespace Kestrel {
 namespace {

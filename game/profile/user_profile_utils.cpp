@@ -10,7 +10,7 @@
 #include "game/profile/kestrel_prefs.h"
 #include "game/profile/profile_keys.h"
 #include "game/profile/profile_text.h"
-#include "game/social/social_state.h"
+#include "game/profile/social_state.h"
 
 namespace Kestrel {
 namespace {

@@ -1,38 +1,27 @@
 #pragma once
-// Builds the main scene: one object per controller, each registering itself as its class's
-// `main`, their configuration tables from the content folder, and the templates. Each subsystem
-// adds its controller and its tables here, one call each.
+// Builds the main scene: each folder of the game installs its controllers (each registering
+// itself as its class's `main`), tables, templates, behaviours and page actions, in the order of
+// their dependencies.
 #include <string>
+
+#include "engine/scene_context.h"
 
 namespace Kestrel {
 
 namespace Engine {
-class ContentAssistant;
-class GameObject;
 class World;
-}  // namespace Engine
-class AnimationAssistant;
-class ControlAssistant;
-class FieldAssistant;
-class GameCamera;
-class ProfileAssistant;
-class ProjectParameters;
-class SessionAssistant;
-class UIAssistant;
+}
 
 struct MainScene {
-    ProjectParameters* parameters = nullptr;
-    // The player's profile, read from the main key-value store as the scene is built.
-    ProfileAssistant* profile = nullptr;
-    Engine::ContentAssistant* content = nullptr;
-    SessionAssistant* session = nullptr;
-    FieldAssistant* field = nullptr;
-    AnimationAssistant* animation = nullptr;
-    UIAssistant* ui = nullptr;
-    GameCamera* camera = nullptr;
-    ControlAssistant* control = nullptr;
+    // The scene's controllers by type.
+    Engine::ControllerSet controllers;
     // Configuration that could not be read (already logged); empty when everything loaded.
     std::string errors;
+
+    template <class T>
+    T* Get() const {
+        return controllers.Get<T>();
+    }
 };
 
 MainScene BuildMainScene(Engine::World& world);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/board/int2.h"
+#include "game/utils/int2.h"
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
 

@@ -9,7 +9,7 @@
 #include "engine/input.h"
 #include "engine/time.h"
 #include "game/board/slot.h"
-#include "game/board/utils.h"
+#include "game/utils/utils.h"
 #include "game/pieces/chip.h"
 #include "game/session/game_cursor.h"
 #include "game/session/session_assistant.h"

@@ -10,7 +10,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/physics2d.h"
-#include "game/board/side.h"
+#include "game/utils/side.h"
 
 namespace Kestrel {
 

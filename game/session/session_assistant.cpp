@@ -12,7 +12,7 @@
 #include "game/board/game_camera.h"
 #include "game/board/level_profile.h"
 #include "game/board/slot.h"
-#include "game/board/utils.h"
+#include "game/utils/utils.h"
 #include "game/pieces/chip.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/project_parameters.h"
@@ -21,7 +21,8 @@
 #include "game/shell/audio_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
-#include "game/shop/item_counter.h"
+#include "game/profile/item_counter.h"
+#include "game/shell/page_names.h"
 
 namespace Kestrel {
 namespace {
@@ -259,7 +260,7 @@ void SessionAssistant::StartSession(FieldTarget sessionType, Limitation limitati
 }
 
 void SessionAssistant::ShowSettingPopup() {
-    if (iteraction) ShowPage("SettingsInGame");
+    if (iteraction) ShowPage(Pages::SettingsInGame);
 }
 
 void SessionAssistant::ReduceMovesByUser(int32_t decount) {
@@ -281,7 +282,7 @@ void SessionAssistant::ReduceMovesByUser(int32_t decount) {
 void SessionAssistant::OnApplicationPause(bool /*paused*/) {
     if (!isPlaying || !OnPage("Field") || (hooks.tutorialRunning && hooks.tutorialRunning())) return;
     if (UIAssistant::main->GetPanelVisible("LoadingSimple")) return;
-    ShowPage("Pause");
+    ShowPage(Pages::Pause);
 }
 
 // ---- routines ---------------------------------------------------------------------------------------------
@@ -315,12 +316,12 @@ Engine::Routine SessionAssistant::WinPath() {
     if (ControlAssistant* control = ControlAssistant::main) control->InitCursor();
     co_await Engine::WaitForSeconds(GetDelayTime(0.2f));
 
-    ShowPage("TargetIsReached");
+    ShowPage(Pages::TargetIsReached);
     AudioAssistant::Shot("TargetIsReached");
     AudioAssistant::Shot("YouWinVoice");
     co_await Utils::Utils::WaitFor(CPanel::Settled, GetDelayTime(2));
 
-    ShowPage("Field");
+    ShowPage(Pages::Field);
     co_await BurnLastMovesToPowerups();
 
     auto still = [this] { return CanIWait(); };
@@ -393,7 +394,7 @@ void SessionAssistant::Quit() {
 Engine::Routine SessionAssistant::QuitRoutine() {
     co_await Utils::Utils::WaitFor(CPanel::Settled, 0);
     isPlaying = false;
-    ShowPage("Loading");
+    ShowPage(Pages::Loading);
     co_await Utils::Utils::WaitFor(CPanel::Settled, 0);
     if (FieldAssistant* field = FieldAssistant::main) field->RemoveField();
 }

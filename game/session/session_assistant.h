@@ -20,10 +20,10 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/routine.h"
-#include "game/board/int2.h"
+#include "game/utils/int2.h"
 #include "game/board/level_profile.h"
-#include "game/board/pair.h"
-#include "game/board/side.h"
+#include "game/utils/pair.h"
+#include "game/utils/side.h"
 
 namespace Kestrel {
 
@@ -282,10 +282,9 @@ public:
     Engine::Routine IllnessRoutine();
     Engine::Routine ThornRoutine();
     Engine::Routine GlassRoutine();
-    // The duel opponent: after each kept swap of the player and once the board is still, it
-    // plays its own swap; when the goal routine is over it covers the board with the player's jam.
-    // The goal routine starts it on duel levels.
-    Engine::Routine DuelModeAI();
+    // The duel opponent's turns, which the goal routine starts on duel levels. The duel folder
+    // installs them; without it a duel level has no opponent.
+    static inline Engine::Routine (*DuelModeAI)(SessionAssistant* session) = nullptr;
 
     void Awake() override;
     void OnDestroy() override;

@@ -7,7 +7,7 @@
 #include "engine/object.h"
 #include "game/board/glass.h"
 #include "game/board/thorn.h"
-#include "game/board/utils.h"
+#include "game/utils/utils.h"
 #include "game/board/weed.h"
 #include "game/session/session_assistant.h"
 

@@ -7,7 +7,7 @@
 #include "game/board/field_assistant.h"
 #include "game/board/level_profile.h"
 #include "game/board/slot.h"
-#include "game/board/utils.h"
+#include "game/utils/utils.h"
 #include "game/pieces/chip.h"
 #include "game/profile/project_parameters.h"
 #include "game/session/board_model.h"
@@ -15,6 +15,7 @@
 #include "game/shell/audio_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
+#include "game/shell/page_names.h"
 
 namespace Kestrel {
 namespace {
@@ -140,9 +141,9 @@ Engine::Routine SessionAssistant::Shuffle(bool f, bool showpage) {
     const uint64_t board = Slot::folder.key();
     auto boardGone = [board] { return Slot::folder.key() != board; };
     if (showpage) {
-        if (UIAssistant* ui = UIAssistant::main) ui->ShowPage("NoMatchMore");
+        if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(Pages::NoMatchMore);
         co_await Utils::Utils::WaitFor(CPanel::Settled, GetDelayTime(1.83f));
-        if (UIAssistant* ui = UIAssistant::main) ui->ShowPage("Field");
+        if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(Pages::Field);
         if (boardGone()) {
             shuffling_ = false;
             co_return;

@@ -5,7 +5,7 @@
 #include "engine/content_assistant.h"
 #include "engine/routine.h"
 #include "engine/time.h"
-#include "game/board/utils.h"
+#include "game/utils/utils.h"
 #include "game/pieces/chip.h"
 #include "game/pieces/piece_tools.h"
 #include "game/profile/profile_assistant.h"
@@ -13,7 +13,8 @@
 #include "game/session/session_assistant.h"
 #include "game/shell/audio_assistant.h"
 #include "game/shell/ui_assistant.h"
-#include "game/shop/item_counter.h"
+#include "game/profile/item_counter.h"
+#include "game/shell/page_names.h"
 
 namespace Kestrel {
 namespace {
@@ -44,7 +45,7 @@ Engine::Routine SessionAssistant::MovesLimitation() {
             } while (AnyChipDestroying());
             co_await Engine::WaitUntil(still);
             if (!CheckReachedTheTarget()) {
-                ShowPage("NoMoreMoves");
+                ShowPage(Pages::NoMoreMoves);
                 AudioAssistant::Shot("YouLoseVoice");
                 wait = true;
                 while (wait) co_await Engine::WaitForSeconds(GetDelayTime(0.5f));
@@ -109,7 +110,7 @@ void SessionAssistant::AddExtraTime() {
 
 void SessionAssistant::Continue() {
     wait = false;
-    ShowPage("Field");
+    ShowPage(Pages::Field);
 }
 
 }  // namespace Kestrel

@@ -7,11 +7,11 @@
 #include "game/board/jam.h"
 #include "game/board/level_profile.h"
 #include "game/board/slot.h"
-#include "game/board/utils.h"
+#include "game/utils/utils.h"
 #include "game/pieces/chip.h"
 #include "game/pieces/simple_chip.h"
 #include "game/session/board_model.h"
-#include "game/session/duel_target_panel.h"
+#include "game/session/duel_state.h"
 #include "game/session/session_assistant.h"
 
 namespace Kestrel {
@@ -252,7 +252,7 @@ void SessionAssistant::MatchSolutions(std::vector<Solution>& solutions) {
         if (jamGoal && onA) jamType = "Jam A";
         // In a duel the opponent's matches spread its jam where they touch it; the player's
         // spread the player's jam where they touch that, else the opponent's.
-        if (duel && DuelTargetPanel::playerTurn) {
+        if (duel && DuelState::playerTurn) {
             if (onA)
                 jamType = "Jam A";
             else if (onB)

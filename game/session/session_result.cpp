@@ -11,7 +11,7 @@
 #include "game/board/jam.h"
 #include "game/board/level_profile.h"
 #include "game/board/slot.h"
-#include "game/board/utils.h"
+#include "game/utils/utils.h"
 #include "game/pieces/chip.h"
 #include "game/pieces/ibomb.h"
 #include "game/profile/profile_assistant.h"
@@ -21,6 +21,7 @@
 #include "game/shell/audio_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
+#include "game/shell/page_names.h"
 
 namespace Kestrel {
 namespace {
@@ -45,7 +46,7 @@ bool LoadLevelAgain() {
     const std::shared_ptr<LevelProfile> level = LevelProfile::main;
     if (!level || !CPanel::Settled()) return false;
     if (!ProfileAssistant::HasLifeToPlay()) {
-        ShowPage("NotEnoughLifes");
+        ShowPage(Pages::NotEnoughLifes);
         return true;
     }
     if (level->limitation == Limitation::Time) {
@@ -53,7 +54,7 @@ bool LoadLevelAgain() {
         if (!field) return false;
         field->StartLevel();
     } else {
-        ShowPage("LevelSelectedPopup");
+        ShowPage(Pages::LevelSelectedPopup);
     }
     return true;
 }
@@ -151,7 +152,7 @@ Engine::Routine SessionAssistant::YouWinMoves() {
     if (GameCamera* camera = GameCamera::main) camera->HideField();
     co_await Engine::WaitUntil(CPanel::Settled);
 
-    ShowPage("YouWin");
+    ShowPage(Pages::YouWin);
     if (UserProfile* profile = LiveProfile()) profile->AddMovesPoint(remainMoves);
     if (ServerAssistant* server = ServerAssistant::main) server->UpdateGameInfo();
     if (ProfileAssistant* profiles = ProfileAssistant::main) profiles->SaveUserInventory();
@@ -168,7 +169,7 @@ Engine::Routine SessionAssistant::YouWinTime() {
     if (GameCamera* camera = GameCamera::main) camera->HideField();
     co_await Engine::WaitUntil(CPanel::Settled);
 
-    ShowPage("YouWin");
+    ShowPage(Pages::YouWin);
     if (ServerAssistant* server = ServerAssistant::main) server->UpdateTournamentInfo();
     if (ProfileAssistant* profiles = ProfileAssistant::main) profiles->SaveUserInventory();
     result = Result::Win;
@@ -181,7 +182,7 @@ void SessionAssistant::ShowLosePopup() {
     // A level left before its first move costs the player nothing.
     if (isReduceLife)
         if (UserProfile* profile = LiveProfile()) profile->SubMovesPoint(false);
-    ShowPage("YouLose");
+    ShowPage(Pages::YouLose);
     result = Result::Lose;
 }
 
@@ -190,7 +191,7 @@ void SessionAssistant::RestartLevel() {
     if (FieldAssistant* field = FieldAssistant::main) field->RemoveField();
     StopAllCoroutines();
     isPlaying = false;
-    if (!LoadLevelAgain()) ShowPage("LevelList");
+    if (!LoadLevelAgain()) ShowPage(Pages::LevelList);
 }
 
 }  // namespace Kestrel

@@ -7,7 +7,7 @@
 #include "engine/time.h"
 #include "game/board/level_profile.h"
 #include "game/board/slot.h"
-#include "game/board/utils.h"
+#include "game/utils/utils.h"
 #include "game/pieces/chip.h"
 #include "game/pieces/ichip_logic.h"
 #include "game/profile/project_parameters.h"

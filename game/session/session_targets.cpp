@@ -13,7 +13,7 @@
 #include "game/board/slot.h"
 #include "game/board/weed.h"
 #include "game/pieces/chip.h"
-#include "game/session/duel_target_panel.h"
+#include "game/session/duel_state.h"
 #include "game/session/session_assistant.h"
 
 namespace Kestrel {
@@ -81,14 +81,14 @@ void SessionAssistant::InitTargetCounts(FieldTarget sessionType) {
     if (has(FieldTarget::Stone) && level) stoneCountRemain = level->targetStoneCount;
     if (has(FieldTarget::Jam))
         jamCountRemain = CountCells([](const Slot& cell) { return !cell.block || !cell.block->CanRemoveBy(); });
-    if (has(FieldTarget::Duel)) DuelTargetPanel::CountJams();
+    if (has(FieldTarget::Duel)) DuelState::CountJams();
     if (has(FieldTarget::Boss) && level) bossCountRemain = level->targetBossCount;
     if (has(FieldTarget::Bunny) && level) bunnyCountRemain = level->targetBunnyCount;
 }
 
 Engine::Routine SessionAssistant::TargetSessions(FieldTarget sessionType) {
     InitTargetCounts(sessionType);
-    if (HasFlag(sessionType, FieldTarget::Duel)) StartCoroutine(DuelModeAI());
+    if (HasFlag(sessionType, FieldTarget::Duel) && DuelModeAI) StartCoroutine(DuelModeAI(this));
     co_await Engine::NextFrame{};
     while (true) {
         if (outOfLimit || CheckReachedTheTarget()) {
@@ -154,9 +154,9 @@ void SessionAssistant::SetTargetReached(FieldTarget sessionType) {
         store(FieldTarget::Stone, stoneCountRemain <= 0);
     }
     if (has(FieldTarget::Duel)) {
-        store(FieldTarget::Duel, DuelTargetPanel::jamBcount == 0);
+        store(FieldTarget::Duel, DuelState::jamBcount == 0);
         // The player has lost every cell: the level is over.
-        if (DuelTargetPanel::jamAcount == 0) outOfLimit = true;
+        if (DuelState::jamAcount == 0) outOfLimit = true;
     }
     if (has(FieldTarget::Boss)) store(FieldTarget::Boss, bossCountRemain <= 0);
     if (has(FieldTarget::Bunny)) {

@@ -118,7 +118,7 @@ TEST(BoardBuild, StartingColoursNeverEndALineOfThree) {
                     EXPECT_FALSE(x >= 2 && f.ChipAt(x - 1, y)->id == id && f.ChipAt(x - 2, y)->id == id);
                     EXPECT_FALSE(y >= 2 && f.ChipAt(x, y - 1)->id == id && f.ChipAt(x, y - 2)->id == id);
                 }
-            const auto& counts = f.scene.field->field->chipsCount;
+            const auto& counts = f.scene.Get<Kestrel::FieldAssistant>()->field->chipsCount;
             int total = 0;
             for (int c : counts) total += c;
             EXPECT_EQ(total, 81);
@@ -149,7 +149,7 @@ TEST(BoardBuild, ColourMaskShiftsLevelColoursByTheLevelNumber) {
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x) ids.insert(f.ChipAt(x, y)->id);
     EXPECT_EQ(ids, (std::set<int>{1, 2, 3, 4}));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     EXPECT_EQ(s.colorMask, (std::array<int32_t, 6>{1, 2, 3, 4, 5, 0}));
     EXPECT_EQ(s.GetRestoreColorMask(1), 0);
     EXPECT_EQ(s.GetRestoreColorMask(0), 5);
@@ -186,7 +186,7 @@ TEST(BoardBuild, UnsoundLevelsAreRefusedAndTheBoardStays) {
         });
         EXPECT_FALSE(f.BuildProfile(bad)) << c.name;
         Engine::Log::SetSink(previous);
-        EXPECT_NE(f.scene.field->lastBuildError.find(c.reason), std::string::npos) << c.name << ": " << f.scene.field->lastBuildError;
+        EXPECT_NE(f.scene.Get<Kestrel::FieldAssistant>()->lastBuildError.find(c.reason), std::string::npos) << c.name << ": " << f.scene.Get<Kestrel::FieldAssistant>()->lastBuildError;
         ASSERT_EQ(errors.size(), 1u) << c.name;
         EXPECT_NE(errors[0].find("board not built"), std::string::npos) << errors[0];
         EXPECT_EQ(Slot::all.size(), 3u) << c.name;
@@ -196,7 +196,7 @@ TEST(BoardBuild, UnsoundLevelsAreRefusedAndTheBoardStays) {
 
 TEST(BoardBuild, BlockersLayersAndTheHitsRoutedToThem) {
     BoardFixture f;
-    BoardTests::RegisterTestKinds(*f.scene.content);
+    BoardTests::RegisterTestKinds(*f.scene.Get<Kestrel::Engine::ContentAssistant>());
     ASSERT_TRUE(f.Build(R"(
         .   Rk  Gu
         Bc  Yj2 Oj1x1
@@ -224,19 +224,19 @@ TEST(BoardBuild, BlockersLayersAndTheHitsRoutedToThem) {
     auto* sack = dynamic_cast<TestBlock*>(f.SlotAt(0, 1)->block.get());
     auto* cover = dynamic_cast<TestBlock*>(f.SlotAt(2, 2)->block.get());
     auto* lower = dynamic_cast<TestBlock*>(f.SlotAt(1, 0)->block.get());
-    f.scene.field->BlockCrush({1, 1}, true, false);
+    f.scene.Get<Kestrel::FieldAssistant>()->BlockCrush({1, 1}, true, false);
     EXPECT_EQ(crate->hits, (std::vector<bool>{false}));
     EXPECT_EQ(sack->hits, (std::vector<bool>{false}));
     EXPECT_EQ(lower->hits, (std::vector<bool>{false}));
     EXPECT_TRUE(cover->hits.empty());
-    f.scene.field->BlockCrush({2, 2}, false, true);
+    f.scene.Get<Kestrel::FieldAssistant>()->BlockCrush({2, 2}, false, true);
     EXPECT_EQ(cover->hits, (std::vector<bool>{true}));
     EXPECT_EQ(crate->hits.size(), 1u);
 
     // Layers are hit only where no blocker stands.
-    f.scene.field->BiscuitCrush({1, 1});
-    f.scene.field->BiscuitCrush({2, 1});
-    f.scene.field->BiscuitCrush({9, 9});
+    f.scene.Get<Kestrel::FieldAssistant>()->BiscuitCrush({1, 1});
+    f.scene.Get<Kestrel::FieldAssistant>()->BiscuitCrush({2, 1});
+    f.scene.Get<Kestrel::FieldAssistant>()->BiscuitCrush({9, 9});
     EXPECT_EQ(dynamic_cast<TestLayer*>(f.SlotAt(1, 1)->biscuit.get())->hits, 1);
     EXPECT_EQ(dynamic_cast<TestLayer*>(both->biscuit.get())->hits, 1);
 
@@ -248,7 +248,7 @@ TEST(BoardBuild, BlockersLayersAndTheHitsRoutedToThem) {
 
 TEST(BoardBuild, LayersNeedTheirGoal) {
     BoardFixture f;
-    BoardTests::RegisterTestKinds(*f.scene.content);
+    BoardTests::RegisterTestKinds(*f.scene.Get<Kestrel::Engine::ContentAssistant>());
     ASSERT_TRUE(f.Build("Rj2x1 Gj1", {.target = FieldTarget::Glass}));
     EXPECT_EQ(f.SlotAt(0, 0)->biscuit->gameObject->name, "Glass_0x0");
     EXPECT_TRUE(ChildrenNamed(f.SlotAt(0, 0), "Biscuit").empty());
@@ -261,7 +261,7 @@ TEST(BoardBuild, PieceFactoriesAndPowerups) {
         . .
         R G
     )"));
-    FieldAssistant& fa = *f.scene.field;
+    FieldAssistant& fa = *f.scene.Get<Kestrel::FieldAssistant>();
     Chip* red = f.ChipAt(0, 0);
     const Engine::Vector3 redAt = red->transform->position();
 
@@ -301,7 +301,7 @@ TEST(BoardBuild, PieceFactoriesAndPowerups) {
 TEST(BoardBuild, GeneratedColourNamesGoThroughTheMask) {
     BoardFixture f;
     ASSERT_TRUE(f.Build(". .", {.number = 1, .colorCount = 1}));
-    Chip* c = f.scene.field->GetNewSimpleGeneratorChip({0, 0}, {}, -1);
+    Chip* c = f.scene.Get<Kestrel::FieldAssistant>()->GetNewSimpleGeneratorChip({0, 0}, {}, -1);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->id, 1) << "level colour 0 of level 1 is board colour 1";
     EXPECT_EQ(c->gameObject->name, "Chip_Orange");
@@ -309,17 +309,17 @@ TEST(BoardBuild, GeneratedColourNamesGoThroughTheMask) {
 
 TEST(Templates, CellsDecorationsAndPiecesFollowTheContentTables) {
     BoardFixture f;
-    Engine::ContentAssistant& content = *f.scene.content;
+    Engine::ContentAssistant& content = *f.scene.Get<Kestrel::Engine::ContentAssistant>();
     for (const char* name : {"SlotEmpty0", "SlotEmpty1", "Warp", "SugarDrop", "Wall"}) EXPECT_TRUE(content.Has(name)) << name;
     for (std::string_view colour : Chip::chipTypes) {
         EXPECT_TRUE(content.Has("SimpleChip" + std::string(colour)));
         EXPECT_TRUE(content.Has("CrossBomb" + std::string(colour)));
     }
-    EXPECT_EQ(f.scene.session->chipInfos.size(), 11u);
-    const auto* ultra = f.scene.session->FindChipInfo("UltraColorBomb");
+    EXPECT_EQ(f.scene.Get<Kestrel::SessionAssistant>()->chipInfos.size(), 11u);
+    const auto* ultra = f.scene.Get<Kestrel::SessionAssistant>()->FindChipInfo("UltraColorBomb");
     ASSERT_TRUE(ultra);
     EXPECT_FALSE(ultra->color);
-    EXPECT_TRUE(f.scene.session->FindChipInfo("Ladybird")->color);
+    EXPECT_TRUE(f.scene.Get<Kestrel::SessionAssistant>()->FindChipInfo("Ladybird")->color);
 
     Chip* chip = content.GetItem<Chip>("SimpleChipPurple");
     ASSERT_TRUE(chip);
@@ -336,7 +336,7 @@ TEST(Templates, CellsDecorationsAndPiecesFollowTheContentTables) {
         EXPECT_TRUE(data->FindClip(clip)) << clip;
     EXPECT_TRUE(Engine::SkeletonData::Find("Stone"));
     EXPECT_TRUE(Engine::SkeletonData::Find("LadybirdBlue"));
-    EXPECT_FALSE(f.scene.animation->skeletonDataAssets.empty());
+    EXPECT_FALSE(f.scene.Get<Kestrel::AnimationAssistant>()->skeletonDataAssets.empty());
 
     Engine::GameObject* cell = content.GetItem("SlotEmpty1");
     EXPECT_TRUE(cell->GetComponent<Slot>()->slotGravity);
@@ -349,9 +349,9 @@ TEST(Templates, CellsDecorationsAndPiecesFollowTheContentTables) {
 TEST(Templates, PieceTemplatesFollowTheRegisteredKinds) {
     // A chip-info row gets templates for every colour only while a kind is registered for it.
     BoardFixture f;
-    EXPECT_TRUE(f.scene.content->Has("HLineBombYellow"));
+    EXPECT_TRUE(f.scene.Get<Kestrel::Engine::ContentAssistant>()->Has("HLineBombYellow"));
     ASSERT_TRUE(f.Build("R"));
-    Chip* bomb = f.scene.field->AddPowerup({0, 0}, "HLineBomb");
+    Chip* bomb = f.scene.Get<Kestrel::FieldAssistant>()->AddPowerup({0, 0}, "HLineBomb");
     ASSERT_TRUE(bomb);
     EXPECT_EQ(bomb->gameObject->name, "HLineBombRed");
     EXPECT_NEAR(bomb->transform->localScale.x, 1.1f * 0.89f, 1e-6);
@@ -361,7 +361,7 @@ TEST(Templates, PieceTemplatesFollowTheRegisteredKinds) {
 
 TEST(SessionTables, LoadingValidatesAndSortsAndKeepsTheOldTableOnError) {
     BoardFixture f;
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     std::string error;
     EXPECT_FALSE(s.LoadChipInfos(R"([{"name": "A"}, {"contentName": "B"}])", &error));
     EXPECT_NE(error.find("row 1"), std::string::npos) << error;
@@ -382,8 +382,8 @@ TEST(SessionTables, LoadingValidatesAndSortsAndKeepsTheOldTableOnError) {
     EXPECT_EQ(s.GetMovementID(), 2);
     EXPECT_FLOAT_EQ(SessionAssistant::GetDelayTime(0.25f), 0.25f);
 
-    ASSERT_TRUE(f.scene.parameters->Apply(R"({"block_scale": 0.5, "keybox_scale": 0.7, "wall_offset": 0.45})"));
-    EXPECT_FLOAT_EQ(f.scene.parameters->block_scale, 0.5f);
-    EXPECT_FLOAT_EQ(f.scene.parameters->keybox_scale, 0.7f);
-    EXPECT_FLOAT_EQ(f.scene.parameters->wall_offset, 0.45f);
+    ASSERT_TRUE(f.scene.Get<Kestrel::ProjectParameters>()->Apply(R"({"block_scale": 0.5, "keybox_scale": 0.7, "wall_offset": 0.45})"));
+    EXPECT_FLOAT_EQ(f.scene.Get<Kestrel::ProjectParameters>()->block_scale, 0.5f);
+    EXPECT_FLOAT_EQ(f.scene.Get<Kestrel::ProjectParameters>()->keybox_scale, 0.7f);
+    EXPECT_FLOAT_EQ(f.scene.Get<Kestrel::ProjectParameters>()->wall_offset, 0.45f);
 }

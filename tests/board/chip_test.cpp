@@ -24,7 +24,7 @@ TEST(ChipMotion, DiagonalTravelSnapsEachAxisAndKeepsHalfItsSpeed) {
     BoardFixture f;
     ASSERT_TRUE(f.Build(". . .\n. . .\n. . ."));
     // Made at the top-left cell for the bottom-right one: displaced (-1.4, 1.4).
-    Chip* c = f.scene.field->GetNewSimpleChip({2, 0}, f.SlotAt(0, 2)->transform->position(), 0);
+    Chip* c = f.scene.Get<Kestrel::FieldAssistant>()->GetNewSimpleChip({2, 0}, f.SlotAt(0, 2)->transform->position(), 0);
     ASSERT_TRUE(c);
     const float dt = BoardFixture::kStep;
     float velocity = 0;
@@ -62,23 +62,23 @@ TEST(ChipMotion, BusyAndGravityListsHoldEachChipOnce) {
     a->SetBusy(false);
     EXPECT_EQ(Chip::busyList.size(), 1u);
     EXPECT_TRUE(Chip::busyList.Contains(b));
-    EXPECT_FALSE(f.scene.session->CanIWait());
+    EXPECT_FALSE(f.scene.Get<Kestrel::SessionAssistant>()->CanIWait());
     b->SetGravity(false);
     EXPECT_EQ(Chip::gravityBlockers.size(), 1u);
     // A destroyed chip never holds the board.
     f.world.DestroyImmediate(b->gameObject);
     EXPECT_TRUE(Chip::busyList.empty());
     EXPECT_TRUE(Chip::gravityBlockers.empty());
-    EXPECT_TRUE(f.scene.session->CanIWait());
-    f.scene.session->isPlaying = false;
-    EXPECT_FALSE(f.scene.session->CanIWait());
+    EXPECT_TRUE(f.scene.Get<Kestrel::SessionAssistant>()->CanIWait());
+    f.scene.Get<Kestrel::SessionAssistant>()->isPlaying = false;
+    EXPECT_FALSE(f.scene.Get<Kestrel::SessionAssistant>()->CanIWait());
 }
 
 TEST(ChipDestroy, CollectedChipsCountTheirGoalOthersPlayDeath) {
     BoardFixture f;
     ASSERT_TRUE(f.Build("R R"));
-    SessionAssistant& s = *f.scene.session;
-    Field& field = *f.scene.field->field;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
+    Field& field = *f.scene.Get<Kestrel::FieldAssistant>()->field;
     s.countOfEachTargetCount[0] = 1;
     const int redsBefore = field.chipsCount[0];
     Engine::Ref<Chip> first = f.ChipAt(0, 0);
@@ -106,7 +106,7 @@ TEST(ChipDestroy, CollectedChipsCountTheirGoalOthersPlayDeath) {
 
 TEST(ChipDestroy, GuardsBlockersTargetsAndQuietHiding) {
     BoardFixture f;
-    BoardTests::RegisterTestKinds(*f.scene.content);
+    BoardTests::RegisterTestKinds(*f.scene.Get<Kestrel::Engine::ContentAssistant>());
     ASSERT_TRUE(f.Build(R"(
         Rc G .
         B  Y .
@@ -134,7 +134,7 @@ TEST(ChipDestroy, GuardsBlockersTargetsAndQuietHiding) {
     EXPECT_FALSE(green);
 
     // Hiding shrinks the chip away without counting anything.
-    f.scene.session->countOfEachTargetCount[3] = 5;
+    f.scene.Get<Kestrel::SessionAssistant>()->countOfEachTargetCount[3] = 5;
     Engine::Ref<Chip> yellow = f.ChipAt(1, 0);
     yellow->id = 3;
     yellow->HideChip();
@@ -144,7 +144,7 @@ TEST(ChipDestroy, GuardsBlockersTargetsAndQuietHiding) {
     EXPECT_LT(yellow->transform->localScale.x, 0.89f);
     f.RunFrames(12);
     EXPECT_FALSE(yellow);
-    EXPECT_EQ(f.scene.session->countOfEachTargetCount[3], 5);
+    EXPECT_EQ(f.scene.Get<Kestrel::SessionAssistant>()->countOfEachTargetCount[3], 5);
 }
 
 TEST(ChipDestroy, AChipThatLostItsCellWhileRestingDestroysItself) {
@@ -199,19 +199,19 @@ TEST(ChipAnimation, PlayStopAndWhatCountsAsPlaying) {
     EXPECT_TRUE(c->IsPlaying(Chip::ani_collect));
 
     // Flashing lasts until the next board event.
-    c->Flashing(f.scene.session->eventCount);
+    c->Flashing(f.scene.Get<Kestrel::SessionAssistant>()->eventCount);
     EXPECT_EQ(c->current_clip, "hint");
     EXPECT_EQ(c->meshrend->sortingOrder, 20);
     f.RunFrames(10);
     EXPECT_EQ(c->current_clip, "hint");
-    f.scene.session->EventCounter();
+    f.scene.Get<Kestrel::SessionAssistant>()->EventCounter();
     f.RunFrames(2);
     EXPECT_EQ(c->current_clip, "basic");
 }
 
 TEST(ChipQueries, MatchabilityAndPotential) {
     BoardFixture f;
-    BoardTests::RegisterTestKinds(*f.scene.content);
+    BoardTests::RegisterTestKinds(*f.scene.Get<Kestrel::Engine::ContentAssistant>());
     ASSERT_TRUE(f.Build(R"(
         .  Gj Bj
         Rc Yk Oj
@@ -240,7 +240,7 @@ TEST(ChipQueries, MatchabilityAndPotential) {
     // beside it 20, and an open colour goal 10.
     EXPECT_EQ(blue->GetPotencial(), 2 + 100 + 20 + 20);
     EXPECT_EQ(green->GetPotencial(), 2 + 100 + 20 + 20);
-    f.scene.session->countOfEachTargetCount[4] = 3;
+    f.scene.Get<Kestrel::SessionAssistant>()->countOfEachTargetCount[4] = 3;
     EXPECT_EQ(blue->GetPotencial(), 2 + 100 + 20 + 20 + 10);
     EXPECT_EQ(blue->GetPotencial(7), 1);
     std::vector<Chip*> stack;
@@ -251,7 +251,7 @@ TEST(ChipQueries, MatchabilityAndPotential) {
 TEST(ChipTeleport, RefusedForDyingChipsAndTakenTargetsAndSurvivesDeath) {
     BoardFixture f;
     ASSERT_TRUE(f.Build("R G .\nB O ."));
-    AnimationAssistant& aa = *f.scene.animation;
+    AnimationAssistant& aa = *f.scene.Get<Kestrel::AnimationAssistant>();
     Chip* red = f.ChipAt(0, 1);
     aa.TeleportChip(red, f.SlotAt(1, 1));
     EXPECT_EQ(red->slot.get(), f.SlotAt(0, 1)) << "the target holds a chip";

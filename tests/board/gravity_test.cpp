@@ -144,7 +144,7 @@ TEST(Gravity, WallsCutStraightLinksAndCornersOnlyWhenBothSidesAreWalled) {
 
 TEST(Gravity, ShadowMapFollowsGeneratorChainsThroughTeleports) {
     BoardFixture f;
-    f.scene.session->isPlaying = false;
+    f.scene.Get<Kestrel::SessionAssistant>()->isPlaying = false;
     ASSERT_TRUE(f.Build(R"(
         .g   #  .
         .t1  #  .T1
@@ -167,7 +167,7 @@ TEST(Gravity, ShadowMapFollowsGeneratorChainsThroughTeleports) {
 
 TEST(Gravity, ShadowUnderABlockerIsFilledByDiagonalSlides) {
     BoardFixture f;
-    BoardTests::RegisterTestKinds(*f.scene.content);
+    BoardTests::RegisterTestKinds(*f.scene.Get<Kestrel::Engine::ContentAssistant>());
     ASSERT_TRUE(f.Build(R"(
         .g .g .g  .g .g
         .  .  .k  .  .
@@ -234,7 +234,7 @@ TEST(Generators, RefillCountsEveryColourItMakes) {
         .  .  .  .  .  .
         .  .  .  .  .  .
     )", {.colorCount = 3}));
-    Field& field = *f.scene.field->field;
+    Field& field = *f.scene.Get<Kestrel::FieldAssistant>()->field;
     // Every cell of the level counts once at the start, chip or not.
     const std::array<int32_t, 6> atStart = field.chipsCount;
     EXPECT_EQ(atStart[0] + atStart[1] + atStart[2], 36);
@@ -258,7 +258,7 @@ TEST(Generators, RefillCountsEveryColourItMakes) {
 TEST(Generators, ColourWeightsFavourRareColoursAndSkipTheLastOne) {
     BoardFixture f;
     ASSERT_TRUE(f.Build(". . .", {.colorCount = 3}));
-    Field& field = *f.scene.field->field;
+    Field& field = *f.scene.Get<Kestrel::FieldAssistant>()->field;
     field.chipsCount = {6, 3, 0, 0, 0, 0};
     constexpr int kDraws = 6000;
     std::array<int, 3> any{}, notTwo{};
@@ -284,13 +284,13 @@ TEST(Generators, ProduceNothingWhileBlockedHeldOrDisabled) {
         void (*setUp)(BoardFixture&);
     } cases[] = {
         {"blocker on the generator", ".gk", [](BoardFixture&) {}},
-        {"session disabled", ".g", [](BoardFixture& f) { f.scene.session->SetEnabled(false); }},
+        {"session disabled", ".g", [](BoardFixture& f) { f.scene.Get<Kestrel::SessionAssistant>()->SetEnabled(false); }},
         {"a chip holds gravity", ".g R", [](BoardFixture& f) { f.ChipAt(1, 0)->SetGravity(false); }},
-        {"session not playing", ".g", [](BoardFixture& f) { f.scene.session->isPlaying = false; }},
+        {"session not playing", ".g", [](BoardFixture& f) { f.scene.Get<Kestrel::SessionAssistant>()->isPlaying = false; }},
     };
     for (const Case& c : cases) {
         BoardFixture f;
-        BoardTests::RegisterTestKinds(*f.scene.content);
+        BoardTests::RegisterTestKinds(*f.scene.Get<Kestrel::Engine::ContentAssistant>());
         ASSERT_TRUE(f.Build(c.picture)) << c.name;
         c.setUp(f);
         f.RunSeconds(1);

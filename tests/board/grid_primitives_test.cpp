@@ -7,8 +7,8 @@
 #include "engine/game_object.h"
 #include "engine/random.h"
 #include "engine/world.h"
-#include "game/board/pair.h"
-#include "game/board/utils.h"
+#include "game/utils/pair.h"
+#include "game/utils/utils.h"
 
 using namespace Kestrel::Utils;
 namespace E = Kestrel::Engine;

@@ -70,7 +70,7 @@ TEST_F(Bombs, ABombMadeInThisEventSurvivesItThenGoesOffInTheNext) {
     BoardFixture f;
     ASSERT_TRUE(f.Build(Painted(5, 3)));
     // A match takes three chips and leaves a line bomb in the same event.
-    Kestrel::Engine::Ref<Chip> bomb = f.scene.field->AddPowerup({2, 1}, "HLineBomb");
+    Kestrel::Engine::Ref<Chip> bomb = f.scene.Get<Kestrel::FieldAssistant>()->AddPowerup({2, 1}, "HLineBomb");
     ASSERT_TRUE(bomb);
     BlastRecorder blast(f);
     for (int x = 1; x <= 3; ++x) f.ChipAt(x, 1)->DestroyChip();
@@ -84,7 +84,7 @@ TEST_F(Bombs, ABombMadeInThisEventSurvivesItThenGoesOffInTheNext) {
                                                      ". X . X .\n"
                                                      ". . . . ."));
 
-    f.scene.session->EventCounter();
+    f.scene.Get<Kestrel::SessionAssistant>()->EventCounter();
     bomb->DestroyChip();
     ASSERT_TRUE(blast.UntilStill());
     EXPECT_FALSE(bomb);
@@ -199,11 +199,11 @@ TEST_F(Bombs, LadybirdTargetsOnlyJellyCellsWhileAnyRemain) {
     const std::set<Slot*> jellyCells{f.SlotAt(2, 2), f.SlotAt(3, 1), f.SlotAt(4, 0)};
     std::vector<Ladybird*> flock;
     for (int x = 0; x < 3; ++x) {
-        Chip* c = f.scene.field->AddPowerup({x, 3}, "Ladybird");
+        Chip* c = f.scene.Get<Kestrel::FieldAssistant>()->AddPowerup({x, 3}, "Ladybird");
         ASSERT_TRUE(c);
         flock.push_back(c->GetComponent<Ladybird>());
     }
-    f.scene.session->EventCounter();
+    f.scene.Get<Kestrel::SessionAssistant>()->EventCounter();
     for (Ladybird* l : flock) l->chip()->DestroyChip();
     f.RunFrames(2);
     std::set<Slot*> chosen;

@@ -141,7 +141,7 @@ private:
 inline bool MixAsSession(BoardFixture& f, Chip* a, Chip* b, Chip* primary, std::string_view routine) {
     Chip* partner = primary == a ? b : a;
     Slot* cell = b->slot.get();
-    f.scene.session->eventCount += 1;
+    f.scene.Get<Kestrel::SessionAssistant>()->eventCount += 1;
     partner->HideChip();
     if (cell) cell->SetChip(primary);
     if (primary->jamType.empty()) primary->jamType = partner->jamType;

@@ -45,7 +45,7 @@ public:
 };
 
 Chip* PlaceColouredStone(BoardFixture& f, int2 at, int colour) {
-    auto* content = f.scene.content;
+    auto* content = f.scene.Get<Kestrel::Engine::ContentAssistant>();
     if (!content->Has("ColouredStone"))
         content->Register("ColouredStone", [](World& w) {
             GameObject* go = w.CreateGameObject("ColouredStone");
@@ -165,12 +165,12 @@ TEST_F(Mixes, StrikesCutShortByTheBoardGoingLeaveTheWatchdogOn) {
     ASSERT_TRUE(f.Build(Painted(6, 4, {{{2, 1}, "U"}, {{3, 1}, "U"}})));
     Chip* rainbow = f.ChipAt(2, 1);
     ASSERT_TRUE(MixAsSession(f, f.ChipAt(3, 1), rainbow, rainbow, "UltraColorMix"));
-    f.scene.content->GetItem("FieldBombs");
+    f.scene.Get<Kestrel::Engine::ContentAssistant>()->GetItem("FieldBombs");
     f.RunFrames(10);
-    EXPECT_TRUE(f.scene.session->isOnAntifreeze);
-    f.scene.field->RemoveField();
+    EXPECT_TRUE(f.scene.Get<Kestrel::SessionAssistant>()->isOnAntifreeze);
+    f.scene.Get<Kestrel::FieldAssistant>()->RemoveField();
     f.RunFrames(1);
-    EXPECT_FALSE(f.scene.session->isOnAntifreeze);
+    EXPECT_FALSE(f.scene.Get<Kestrel::SessionAssistant>()->isOnAntifreeze);
 }
 
 TEST_F(Mixes, RainbowWithALineBombPlantsLinesOfBothDirections) {
@@ -293,15 +293,15 @@ TEST_F(Mixes, BombShowerStrikesOneColourAndWithNoPlainChipOnlyWaits) {
         for (int x = 0; x < 6; ++x)
             if (int2(x, y) != int2(0, 0)) pieces.push_back({f.ChipAt(x, y), (x + 2 * y) % 3});
     Ref<Chip> areaBomb = f.ChipAt(0, 0);
-    Ref<GameObject> shower = f.scene.content->GetItem("FieldBombs");
+    Ref<GameObject> shower = f.scene.Get<Kestrel::Engine::ContentAssistant>()->GetItem("FieldBombs");
     ASSERT_TRUE(shower);
     // The shower itself holds nothing: the board is still until its first chip goes, so it keeps
     // the freeze watchdog off instead.
     f.RunFrames(5);
-    EXPECT_TRUE(f.scene.session->isOnAntifreeze);
+    EXPECT_TRUE(f.scene.Get<Kestrel::SessionAssistant>()->isOnAntifreeze);
     f.RunSeconds(2.5f);
     EXPECT_FALSE(shower);
-    EXPECT_FALSE(f.scene.session->isOnAntifreeze);
+    EXPECT_FALSE(f.scene.Get<Kestrel::SessionAssistant>()->isOnAntifreeze);
     std::set<int> struck, kept;
     for (const auto& [piece, colour] : pieces) (piece ? kept : struck).insert(colour);
     ASSERT_EQ(struck.size(), 1u);
@@ -311,7 +311,7 @@ TEST_F(Mixes, BombShowerStrikesOneColourAndWithNoPlainChipOnlyWaits) {
     BoardFixture empty;
     ASSERT_TRUE(empty.Build("R% ."));
     Ref<Chip> bomb = empty.ChipAt(0, 0);
-    Ref<GameObject> idle = empty.scene.content->GetItem("FieldBombs");
+    Ref<GameObject> idle = empty.scene.Get<Kestrel::Engine::ContentAssistant>()->GetItem("FieldBombs");
     empty.RunFrames(10);
     EXPECT_TRUE(idle) << "it waits its delays";
     empty.RunFrames(8);

@@ -71,8 +71,8 @@ struct BoosterBoard {
     ~BoosterBoard() { ResetBoosterState(); }
 
     UserProfile& profile() { return *profiles->local_profile; }
-    SessionAssistant& session() { return *f.scene.session; }
-    UIAssistant& ui() { return *f.scene.ui; }
+    SessionAssistant& session() { return *f.scene.Get<Kestrel::SessionAssistant>(); }
+    UIAssistant& ui() { return *f.scene.Get<Kestrel::UIAssistant>(); }
 
     bool Play(const char* picture, BoardFixture::Level level = {}) {
         const bool started = f.Play(picture, level);
@@ -127,7 +127,7 @@ struct BoosterBoard {
         f.RunFrames(30);
     }
 
-    bool ControlOn() const { return f.scene.control->enabled(); }
+    bool ControlOn() const { return f.scene.Get<Kestrel::ControlAssistant>()->enabled(); }
 };
 
 }  // namespace BoosterTests

@@ -14,7 +14,7 @@
 #include "game/pieces/boosters/booster_list.h"
 #include "game/pieces/boosters/su_booster_locker.h"
 #include "game/profile/profile_assistant.h"
-#include "game/scene/booster_templates.h"
+#include "game/pieces/boosters/booster_templates.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/page_table.h"

@@ -125,9 +125,9 @@ TEST(InLevelBoosters, HandSwapsAnyTwoChipsKeepingTheMoveCount) {
     b.Button("hand")->OnClick();
     b.f.RunSeconds(0.3f);
     b.Tap(0, 0);
-    EXPECT_EQ(b.f.scene.control->gameCursor->GetSlot(), b.f.SlotAt(0, 0)) << "the first choice is marked";
+    EXPECT_EQ(b.f.scene.Get<Kestrel::ControlAssistant>()->gameCursor->GetSlot(), b.f.SlotAt(0, 0)) << "the first choice is marked";
     b.Tap(0, 0);  // the same chip again: no choice left
-    EXPECT_EQ(b.f.scene.control->gameCursor->GetSlot(), nullptr);
+    EXPECT_EQ(b.f.scene.Get<Kestrel::ControlAssistant>()->gameCursor->GetSlot(), nullptr);
     b.Tap(3, 3);  // becomes the first choice
     b.Tap(0, 3);  // far from it: the second
     b.Settle();
@@ -199,7 +199,7 @@ TEST(InLevelBoosters, LeavingThePageCancelsWithoutSpending) {
         EXPECT_EQ(*ControlAssistant::swap.target<void (*)(Chip*, Side)>(), &SessionAssistant::SwapChip);
 
         b.Tap(2, 2);
-        EXPECT_EQ(b.f.scene.control->gameCursor->GetSlot(), b.f.SlotAt(2, 2)) << "the board selects again";
+        EXPECT_EQ(b.f.scene.Get<Kestrel::ControlAssistant>()->gameCursor->GetSlot(), b.f.SlotAt(2, 2)) << "the board selects again";
     }
 }
 

@@ -60,7 +60,7 @@ TEST(StartBoosters, ABombBoosterWaitsForAnIdlePlainChip) {
     EXPECT_EQ(b.profile().Count("bombs"), 0) << "spent when the board was built";
     EXPECT_EQ(b.f.BoardAscii(), "Ru Ou Ru Ru .");
 
-    b.f.scene.field->GetNewSimpleChip({4, 0}, b.f.SlotAt(4, 0)->transform->position(), 4);
+    b.f.scene.Get<Kestrel::FieldAssistant>()->GetNewSimpleChip({4, 0}, b.f.SlotAt(4, 0)->transform->position(), 4);
     b.f.RunSeconds(1);
     EXPECT_EQ(b.f.BoardAscii(), "Ru Ou Ru Ru B%");
 }

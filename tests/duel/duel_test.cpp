@@ -17,11 +17,11 @@
 #include "game/board/slot.h"
 #include "game/board/weed.h"
 #include "game/pieces/chip.h"
-#include "game/session/duel_mode_ai.h"
-#include "game/session/duel_target_panel.h"
-#include "game/session/level_driver.h"
+#include "game/duel/duel_mode_ai.h"
+#include "game/duel/duel_target_panel.h"
+#include "game/scene/level_driver.h"
 #include "game/session/session_assistant.h"
-#include "game/session/teds_hand.h"
+#include "game/duel/teds_hand.h"
 #include "game/shell/ui_assistant.h"
 #include "tests/support/board_fixture.h"
 #include "tests/support/bomb_markers.h"
@@ -87,7 +87,7 @@ TEST_F(DuelTest, MovesAreRatedByTheJamTheyWinForTheOpponent) {
     for (const Case& c : cases) {
         BoardFixture fixture;
         ASSERT_TRUE(fixture.Build(c.board, DuelLevel())) << c.board;
-        SessionAssistant& s = *fixture.scene.session;
+        SessionAssistant& s = *fixture.scene.Get<Kestrel::SessionAssistant>();
         const std::vector<Move> moves = s.FindHints();
         ASSERT_EQ(moves.size(), 1u) << c.board;
         const std::vector<Move> rated = Kestrel::Duel::RateMoves(s, moves);
@@ -111,7 +111,7 @@ TEST_F(DuelTest, MovesAreRatedByTheJamTheyWinForTheOpponent) {
     for (const MixCase& c : mixes) {
         BoardFixture fixture;
         ASSERT_TRUE(fixture.Build(c.board, DuelLevel())) << c.board;
-        SessionAssistant& s = *fixture.scene.session;
+        SessionAssistant& s = *fixture.scene.Get<Kestrel::SessionAssistant>();
         const std::vector<Move> moves = s.FindHints();
         ASSERT_EQ(moves.size(), 1u) << c.board;
         ASSERT_FALSE(moves[0].solution) << c.board;
@@ -126,7 +126,7 @@ TEST_F(DuelTest, MovesAreRatedByTheJamTheyWinForTheOpponent) {
 TEST_F(DuelTest, CandidatesComeLowestRatedFirst) {
     // Left: a match on the opponent's jam; right: one on no jam; middle: a mix the opponent skips.
     ASSERT_TRUE(f.Build("Re R B R # P P Y P # G% B%", DuelLevel()));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     const std::vector<Move> rated = Kestrel::Duel::RateMoves(s, s.FindHints());
     ASSERT_EQ(rated.size(), 2u);
     EXPECT_EQ(rated[0].from, int2(7, 0));
@@ -169,7 +169,7 @@ TEST_F(DuelTest, AMatchSpreadsTheJamOfTheSideWhoseTurnItIs) {
         BoardFixture fixture;
         ASSERT_TRUE(fixture.Build(c.board, DuelLevel())) << c.board;
         DuelTargetPanel::playerTurn = c.playerTurn;
-        SessionAssistant& s = *fixture.scene.session;
+        SessionAssistant& s = *fixture.scene.Get<Kestrel::SessionAssistant>();
         std::vector<SessionAssistant::Solution> solutions = s.FindSolutions();
         ASSERT_FALSE(solutions.empty()) << c.board;
         s.MatchSolutions(solutions);
@@ -188,9 +188,9 @@ TEST_F(DuelTest, TheHandPointsTheWayOfTheSwapAndMakesItHalfASecondIn) {
     for (const Case& c : cases) {
         BoardFixture fixture;
         ASSERT_TRUE(fixture.Build("R G B\nO Y P\nG B R", DuelLevel()));
-        SessionAssistant& s = *fixture.scene.session;
+        SessionAssistant& s = *fixture.scene.Get<Kestrel::SessionAssistant>();
         const Engine::Ref<Chip> a = fixture.ChipAt(c.from.x, c.from.y);
-        TedsHand* hand = fixture.scene.content->GetItem<TedsHand>("TedsHand");
+        TedsHand* hand = fixture.scene.Get<Kestrel::Engine::ContentAssistant>()->GetItem<TedsHand>("TedsHand");
         ASSERT_NE(hand, nullptr);
         const Engine::Ref<TedsHand> alive = hand;
         Move move;
@@ -216,7 +216,7 @@ TEST_F(DuelTest, OpponentAtFullStrengthPlaysItsBestMoveAndTheDuelIsLostWithThePl
         O  O  P  O  #  R  B  G  Y
         Ge Gm Y  G  #  P  P  Y  P)",
               1);
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     EXPECT_EQ(DuelTargetPanel::jamAcount, 1);
     EXPECT_EQ(DuelTargetPanel::jamBcount, 1);
     const int32_t moves = s.movesCount;
@@ -238,7 +238,7 @@ TEST_F(DuelTest, OpponentAtFullStrengthPlaysItsBestMoveAndTheDuelIsLostWithThePl
     ASSERT_GE(frames, 0);
     EXPECT_LE(frames, 45) << "the panel counts every 0.3 s, the goals are evaluated every 0.33 s";
     EXPECT_TRUE(s.outOfLimit);
-    const auto* panel = f.scene.ui->gameObject->GetComponentInChildren<DuelTargetPanel>();
+    const auto* panel = f.scene.Get<Kestrel::UIAssistant>()->gameObject->GetComponentInChildren<DuelTargetPanel>();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->target, 0.f) << "the player's share";
     EXPECT_LT(panel->progress, 0.5f) << "the bar is on its way there";
@@ -261,7 +261,7 @@ TEST_F(DuelTest, OpponentWithoutACandidatePassesTheTurnBack) {
         O  O  P  O
         R% B% Gm Ye)",
               1);
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     std::string why;
     ASSERT_EQ(driver.PlayerSwap({2, 1}, {3, 1}, &why), LevelDriver::SwapOutcome::Kept) << why;
     ASSERT_FALSE(s.iteraction);
@@ -282,7 +282,7 @@ TEST_F(DuelTest, AutoplayLetsTheOpponentMoveBetweenThePlayersTurns) {
     std::shared_ptr<LevelProfile> level = FieldAssistant::JsonToLevelProfile(json, &error);
     ASSERT_TRUE(level) << error;
     ASSERT_TRUE(driver.Start(level, &error)) << error;
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     const int32_t moves = s.movesCount;
     std::string stopped;
     EXPECT_EQ(driver.Autoplay(4, &stopped), 4) << stopped;

@@ -24,7 +24,7 @@ size_t Alive(const auto& all) {
 // A swap the session keeps whether or not it matches (as the duel opponent's are), run until the
 // board is still and the hazards have had their turn.
 void KeptSwap(BoardFixture& f, int2 a, int2 b) {
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     const int32_t before = s.swapEvent;
     s.SwapByPlayer(f.ChipAt(a.x, a.y), f.ChipAt(b.x, b.y), true, true);
     while (s.swaping) f.RunFrames(1);
@@ -51,7 +51,7 @@ TEST_F(Hazards, WeedsGrowOnceForEveryKeptTurnInWhichNoneWasRemoved) {
         .w #  G  G  B  G  O  P  P  Y  P
         R  P  Y  .w O  B  Y  G  R  B  O
         O  B  P  R  Y  P  G  B  Y  O  R)"));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     ASSERT_EQ(Alive(Weed::all), 2u);
 
     EXPECT_FALSE(f.PlayerSwap({0, 0}, {1, 0})) << "no match";
@@ -80,7 +80,7 @@ TEST_F(Hazards, ThornsJumpOnEveryThirdKeptTurn) {
         R  R  B  R  O
         P  O  .h G  Y
         G  Y  O  P  B)"));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     Thorn* thorn = Thorn::all.at(0).get();
     ASSERT_NE(thorn, nullptr);
     Slot* home = thorn->slot.get();
@@ -112,7 +112,7 @@ TEST_F(Hazards, TurnsMadeBeforeTheBoardRestsGrowGlassTogetherAndTheRestWaits) {
         R  R  B  R
         #  #  #  #
         Gx Yx O  #)", level));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     ASSERT_EQ(Alive(Glass::all), 2u);
 
     // Two turns, the second started as soon as the first has ended (the duel opponent's reply).
@@ -151,7 +151,7 @@ TEST_F(Hazards, GeneratorsPaceSugarDropsByTheLimitLeft) {
         std::shared_ptr<LevelProfile> profile = f.Profile(".g .g", level);
         profile->targetSugarDropsCount = c.toCollect;
         ASSERT_TRUE(f.BuildProfile(profile));
-        SessionAssistant& s = *f.scene.session;
+        SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
         s.movesCount = c.movesLeft;
         s.creatingSugarDropsCount = c.stillToMake;
         f.RunFrames(1);

@@ -64,7 +64,7 @@ TEST_F(ElementTest, TheBoardBuildsEveryKindOnItsCell) {
     EXPECT_FALSE(f->ChipAt(1, 1)->IsMatcheble());
     EXPECT_TRUE(f->ChipAt(2, 1)->IsMatcheble());
 
-    f->scene.field->RemoveField();
+    f->scene.Get<Kestrel::FieldAssistant>()->RemoveField();
     EXPECT_TRUE(Weed::all.empty());
     EXPECT_TRUE(Thorn::all.empty());
 }
@@ -90,7 +90,7 @@ TEST_F(ElementTest, ALayeredBlockTakesLevelPlusOneHitsAndScoresAllButTheLast) {
     const int expected[][2] = {{1, 100}, {0, 200}};
     for (const auto& [levelAfter, scoreAfter] : expected) {
         NextEvent();
-        f->scene.field->BlockCrush({0, 0}, true, false);  // a match beside it
+        f->scene.Get<Kestrel::FieldAssistant>()->BlockCrush({0, 0}, true, false);  // a match beside it
         EXPECT_TRUE(block->destroying);
         EXPECT_EQ(Playing(block->anim), "death" + std::to_string(levelAfter + 2));
         f->RunSeconds(0.5f);
@@ -102,13 +102,13 @@ TEST_F(ElementTest, ALayeredBlockTakesLevelPlusOneHitsAndScoresAllButTheLast) {
         EXPECT_EQ(Playing(block->anim), "basic");
         EXPECT_EQ(session().score, scoreAfter);
         // Hit again in the same step: refused.
-        f->scene.field->BlockCrush({0, 1}, false, false);
+        f->scene.Get<Kestrel::FieldAssistant>()->BlockCrush({0, 1}, false, false);
         EXPECT_FALSE(block->destroying);
     }
     EXPECT_EQ(Played("BlockCrush"), 2);
 
     NextEvent();
-    f->scene.field->BlockCrush({0, 1}, false, false);
+    f->scene.Get<Kestrel::FieldAssistant>()->BlockCrush({0, 1}, false, false);
     EXPECT_EQ(Playing(block->anim), "death1");
     EXPECT_TRUE(RunUntilGone(block));
     EXPECT_FALSE(cell->block);
@@ -145,9 +145,9 @@ TEST_F(ElementTest, TwoMatchesInOneStepOpenABagOnceAndItsPieceFallsOut) {
     f->RunUntilStill();
     EXPECT_EQ(f->ChipAt(1, 1), inside) << "the cell's gravity is off while the bag is there";
 
-    f->scene.field->BlockCrush({0, 1}, true, false);
-    f->scene.field->BlockCrush({2, 1}, true, false);
-    f->scene.field->BlockCrush({1, 1}, false, true);  // forced, but the bag is already opening
+    f->scene.Get<Kestrel::FieldAssistant>()->BlockCrush({0, 1}, true, false);
+    f->scene.Get<Kestrel::FieldAssistant>()->BlockCrush({2, 1}, true, false);
+    f->scene.Get<Kestrel::FieldAssistant>()->BlockCrush({1, 1}, false, true);  // forced, but the bag is already opening
     EXPECT_EQ(session().score, 100);
     EXPECT_EQ(Played("BagCrush"), 1);
     EXPECT_TRUE(bag->destroying);
@@ -164,8 +164,8 @@ TEST_F(ElementTest, ChocolateIgnoresNeighbouringMatchesAndTakesTheHitsAimedAtIts
     ASSERT_TRUE(f->Build("R Gc B"));
     Engine::Ref<Chocolate> chocolate = BlockAt<Chocolate>(*f, 1, 0);
     Engine::Ref<Chip> under = f->ChipAt(1, 0);
-    f->scene.field->BlockCrush({0, 0}, true, false);
-    f->scene.field->BlockCrush({2, 0}, true, true);
+    f->scene.Get<Kestrel::FieldAssistant>()->BlockCrush({0, 0}, true, false);
+    f->scene.Get<Kestrel::FieldAssistant>()->BlockCrush({2, 0}, true, true);
     EXPECT_FALSE(chocolate->destroying);
     EXPECT_EQ(session().score, 0);
 
@@ -190,13 +190,13 @@ TEST_F(ElementTest, ACandleHitTwiceIsLitOnceAndStays) {
     Chip* beside = f->ChipAt(0, 0);
     EXPECT_EQ(beside->GetPotencial(), 1 + 1 + 40) << "a piece beside an unlit candle is worth more";
 
-    f->scene.field->BlockCrush({0, 0}, true, false);
+    f->scene.Get<Kestrel::FieldAssistant>()->BlockCrush({0, 0}, true, false);
     EXPECT_TRUE(candle->onCandle);
     EXPECT_TRUE(candle->candleFire->activeSelf());
     EXPECT_EQ(session().score, 100);
     NextEvent();
-    f->scene.field->BlockCrush({2, 0}, true, false);
-    f->scene.field->BlockCrush({1, 0}, false, true);
+    f->scene.Get<Kestrel::FieldAssistant>()->BlockCrush({2, 0}, true, false);
+    f->scene.Get<Kestrel::FieldAssistant>()->BlockCrush({1, 0}, false, true);
     EXPECT_EQ(session().score, 100);
     EXPECT_EQ(Played("CandleCrush"), 1);
     f->RunSeconds(2);
@@ -210,10 +210,10 @@ TEST_F(ElementTest, AKeyBoxOpensOnceForEveryTakenHitAndStays) {
     ASSERT_TRUE(f->Build(".y\n.y"));
     KeyBox* upper = BlockAt<KeyBox>(*f, 0, 1);
     EXPECT_EQ(upper->GetComponent<Engine::MeshRenderer>()->sortingOrder, -1);
-    f->scene.field->BlockCrush({0, 1}, false, false);
+    f->scene.Get<Kestrel::FieldAssistant>()->BlockCrush({0, 1}, false, false);
     EXPECT_EQ(Playing(upper->anim), "open");
     const auto opening = upper->anim->GetCurrent(0);
-    f->scene.field->BlockCrush({0, 1}, false, false);  // same step
+    f->scene.Get<Kestrel::FieldAssistant>()->BlockCrush({0, 1}, false, false);  // same step
     EXPECT_EQ(upper->anim->GetCurrent(0), opening);
     EXPECT_EQ(Played("KeyBoxCrush"), 1);
     EXPECT_EQ(session().score, 0);
@@ -307,9 +307,9 @@ TEST_F(ElementTest, AWeedGrownInThisStepResistsMatchesButNotABlast) {
     ASSERT_TRUE(grown);
     Engine::Ref<Weed> old = BlockAt<Weed>(*f, 0, 1);
     session().swapEvent = 7;
-    f->scene.field->BlockCrush({2, 1}, true, false);  // a match beside it
+    f->scene.Get<Kestrel::FieldAssistant>()->BlockCrush({2, 1}, true, false);  // a match beside it
     EXPECT_FALSE(grown->destroying) << "immune in the event it was made";
-    f->scene.field->BlockCrush({1, 1}, false, true);  // a bomb
+    f->scene.Get<Kestrel::FieldAssistant>()->BlockCrush({1, 1}, false, true);  // a bomb
     EXPECT_TRUE(grown->destroying);
     EXPECT_EQ(Weed::lastWeedCrush, 7);
     EXPECT_EQ(session().score, 100);

@@ -50,7 +50,7 @@ protected:
         Kestrel::Engine::Audio::SetBackend(nullptr);
     }
 
-    Kestrel::SessionAssistant& session() { return *f->scene.session; }
+    Kestrel::SessionAssistant& session() { return *f->scene.Get<Kestrel::SessionAssistant>(); }
     // The next cascade step: elements hit in the last one may be hit again.
     void NextEvent() { session().EventCounter(); }
     int Played(const std::string& sound) const {

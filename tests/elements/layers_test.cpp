@@ -33,14 +33,14 @@ TEST_F(ElementTest, JellyOfThicknessThreeNeedsThreeHitsAndScoresNothing) {
     EXPECT_EQ(jelly->anim.get(), jelly->skeletons[2].get()) << "the top of the stack";
 
     for (int left : {2, 1}) {
-        f->scene.field->BiscuitCrush({0, 0});
+        f->scene.Get<Kestrel::FieldAssistant>()->BiscuitCrush({0, 0});
         EXPECT_EQ(jelly->meshrend->sortingLayerName, "SlotFront");
         f->RunSeconds(0.4f);
         EXPECT_EQ(jelly->level, left);
         EXPECT_EQ(DrawnLayers(jelly), left);
         EXPECT_EQ(jelly->anim.get(), jelly->skeletons[static_cast<size_t>(left - 1)].get());
     }
-    f->scene.field->BiscuitCrush({0, 0});
+    f->scene.Get<Kestrel::FieldAssistant>()->BiscuitCrush({0, 0});
     EXPECT_TRUE(RunUntilGone(jelly));
     EXPECT_FALSE(cell->biscuit);
     EXPECT_EQ(session().score, 0);
@@ -54,9 +54,9 @@ TEST_F(ElementTest, HitsInOneFrameEachTakeAThicknessAndBlockersShieldTheirJelly)
     Engine::Ref<Biscuit> thick = dynamic_cast<Biscuit*>(f->SlotAt(1, 0)->biscuit.get());
     Biscuit* shielded = dynamic_cast<Biscuit*>(f->SlotAt(2, 0)->biscuit.get());
     for (int i = 0; i < 2; ++i) {
-        f->scene.field->BiscuitCrush({0, 0});
-        f->scene.field->BiscuitCrush({1, 0});
-        f->scene.field->BiscuitCrush({2, 0});
+        f->scene.Get<Kestrel::FieldAssistant>()->BiscuitCrush({0, 0});
+        f->scene.Get<Kestrel::FieldAssistant>()->BiscuitCrush({1, 0});
+        f->scene.Get<Kestrel::FieldAssistant>()->BiscuitCrush({2, 0});
     }
     EXPECT_TRUE(RunUntilGone(thin));
     f->RunSeconds(0.5f);
@@ -88,8 +88,8 @@ TEST_F(ElementTest, GlassBreaksInOneHitWhateverItsLevelAndScores) {
     EXPECT_EQ(Played("WeedCreate"), 1) << "glass makes itself heard when it appears";
 
     session().swapEvent = 4;
-    f->scene.field->BiscuitCrush({0, 0});
-    f->scene.field->BiscuitCrush({0, 0});
+    f->scene.Get<Kestrel::FieldAssistant>()->BiscuitCrush({0, 0});
+    f->scene.Get<Kestrel::FieldAssistant>()->BiscuitCrush({0, 0});
     EXPECT_EQ(session().score, 100);
     EXPECT_EQ(Glass::lastJamCCrush, 4);
     EXPECT_EQ(Played("GlassCrush"), 1);

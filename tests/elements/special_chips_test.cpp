@@ -43,7 +43,7 @@ TEST_F(ElementTest, AStoneOfLevelThreeSurvivesTwoDestructions) {
         EXPECT_EQ(chip->anim->skin, "basic_bomb");
         EXPECT_EQ(Ascii(), "Si2 R");
         // A match beside it is the second hit.
-        f->scene.field->BlockCrush({1, 0}, true, false);
+        f->scene.Get<Kestrel::FieldAssistant>()->BlockCrush({1, 0}, true, false);
         EXPECT_EQ(stone->level, 1);
         EXPECT_EQ(chip->anim->skin, "basic");
         EXPECT_FALSE(stone->txtCounter->gameObject->activeSelf());
@@ -77,7 +77,7 @@ TEST_F(ElementTest, ABunnyIsCollectedForItsGoalsOrLeavesWhereItIs) {
     ASSERT_TRUE(f->BuildProfile(profile));
     session().bunnyCountRemain = 1;
     session().countOfEachTargetCount[0] = 1;
-    const int reds = f->scene.field->field->chipsCount[0];
+    const int reds = f->scene.Get<Kestrel::FieldAssistant>()->field->chipsCount[0];
     Engine::Ref<Chip> collected = f->ChipAt(0, 0);
     Engine::Ref<Chip> late = f->ChipAt(1, 0);
     EXPECT_EQ(collected->chipType, "BunnyChip");
@@ -91,7 +91,7 @@ TEST_F(ElementTest, ABunnyIsCollectedForItsGoalsOrLeavesWhereItIs) {
     EXPECT_FALSE(collected);
     EXPECT_EQ(session().bunnyCountRemain, 0);
     EXPECT_EQ(session().countOfEachTargetCount[0], 0);
-    EXPECT_EQ(f->scene.field->field->chipsCount[0], reds - 1);
+    EXPECT_EQ(f->scene.Get<Kestrel::FieldAssistant>()->field->chipsCount[0], reds - 1);
     EXPECT_EQ(late->GetLogic()->GetPotencial(), 1) << "no bunny left to collect";
 
     // The goal is complete: the next bunny plays its death where it is.

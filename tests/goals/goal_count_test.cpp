@@ -39,8 +39,8 @@ struct CountCase {
 void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
 
 void Hit(BoardFixture& f, int x, int y) {
-    f.scene.session->EventCounter();
-    f.scene.field->BlockCrush({x, y}, false, true);
+    f.scene.Get<Kestrel::SessionAssistant>()->EventCounter();
+    f.scene.Get<Kestrel::FieldAssistant>()->BlockCrush({x, y}, false, true);
     f.RunSeconds(1.5f);
 }
 
@@ -87,7 +87,7 @@ const CountCase kCases[] = {
     {"sugar drops still to make", "R G B", FieldTarget::SugarDrop, [](LevelProfile& l) { l.targetSugarDropsCount = 2; },
      [](auto& s) { return s.creatingSugarDropsCount; }, 2, nullptr, 2, false},
     {"sugar drops collected", "R G B", FieldTarget::SugarDrop, [](LevelProfile& l) { l.targetSugarDropsCount = 2; },
-     [](auto& s) { return s.targetSugarDropsCount; }, 0, [](BoardFixture& f) { f.scene.session->targetSugarDropsCount = 2; },
+     [](auto& s) { return s.targetSugarDropsCount; }, 0, [](BoardFixture& f) { f.scene.Get<Kestrel::SessionAssistant>()->targetSugarDropsCount = 2; },
      2, true},
 };
 
@@ -102,8 +102,8 @@ TEST_P(GoalCounts, AtTheStartAndInTheRecount) {
     const FieldTarget goals = c.goal | c.also;
     std::shared_ptr<LevelProfile> profile = f.Profile(c.picture, {.target = goals});
     if (c.level) c.level(*profile);
-    ASSERT_TRUE(f.BuildProfile(profile)) << f.scene.field->lastBuildError;
-    SessionAssistant& s = *f.scene.session;
+    ASSERT_TRUE(f.BuildProfile(profile)) << f.scene.Get<Kestrel::FieldAssistant>()->lastBuildError;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     EXPECT_EQ(c.counter(s), c.atStart) << "at the start";
     if (c.play) c.play(f);
     s.SetTargetReached(goals);
@@ -129,7 +129,7 @@ TEST(Goals, ColourGoalsAreCountedInBoardColoursAndReachedWhenNoneIsOpen) {
     std::shared_ptr<LevelProfile> profile = f.Profile("R G B", {.number = 1, .target = FieldTarget::Color});
     *profile->countOfEachTargetCount = {5, 0, 3};
     ASSERT_TRUE(f.BuildProfile(profile));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     EXPECT_EQ(s.countOfEachTargetCount, (std::array<int32_t, 6>{0, 5, 0, 3, 0, 0}));
     s.SetTargetReached(FieldTarget::Color);
     EXPECT_FALSE(s.CheckReachedTheTarget());
@@ -144,7 +144,7 @@ TEST(Goals, EveryGoalMustBeReachedAndNoGoalNeverIs) {
     BoardFixture f;
     const FieldTarget goals = FieldTarget::Score | FieldTarget::Block;
     ASSERT_TRUE(f.Build(".b0 R G", {.target = goals}));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     s.score = LevelProfile::main->firstStarScore;
     s.SetTargetReached(goals);
     EXPECT_TRUE(s.reachedTheTargets[FieldTarget::Score]) << "at the first star score";
@@ -162,7 +162,7 @@ TEST(Goals, CountersOfGoalsTheLevelDoesNotHaveStartAtZero) {
     UseNotation();
     BoardFixture f;
     ASSERT_TRUE(f.Build(".b0 .y Rc", {.target = FieldTarget::Block}));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     s.lollipopCountTotal = s.chocolateCountTotal = s.stoneCountRemain = 7;
     s.countOfEachTargetCount[2] = 7;
     s.InitTargetCounts(FieldTarget::Block);
@@ -187,7 +187,7 @@ TEST(Goals, KeyBoxesDeliverLollipopsToTheGoalListWhileTheLevelWantsThem) {
                                                       {.target = FieldTarget::Lollipop | FieldTarget::Block});
     profile->targetLollipopCount = 1;
     ASSERT_TRUE(Start(f, profile));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     ASSERT_EQ(s.lollipopCountTotal, 1);
     Hit(f, 0, 2);
     f.RunSeconds(1);
@@ -207,7 +207,7 @@ TEST(Goals, ALadybirdAimsAtBlockersOnlyWhileTheSessionStillCountsThem) {
         SCOPED_TRACE(open ? "blocks to clear" : "the block goal is complete");
         BoardFixture f;
         ASSERT_TRUE(f.Build(".b0 R~ G B", {.target = FieldTarget::Block}));
-        f.scene.session->blockCountTotal = open ? 1 : 0;
+        f.scene.Get<Kestrel::SessionAssistant>()->blockCountTotal = open ? 1 : 0;
         Ladybird* bird = f.ChipAt(1, 0)->GetComponent<Ladybird>();
         ASSERT_TRUE(bird);
         Slot* target = bird->FindTarget();

@@ -11,7 +11,7 @@
 #include "engine/key_value_store.h"
 #include "game/board/level_profile.h"
 #include "game/profile/profile_assistant.h"
-#include "game/session/level_driver.h"
+#include "game/scene/level_driver.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/ui_assistant.h"
 #include "tests/support/board_fixture.h"
@@ -62,6 +62,6 @@ inline bool Shown(const std::vector<std::string>& pages, const std::string& page
 }
 
 // A profile for the level, kept in memory.
-inline Kestrel::ProfileAssistant* AddProfile(BoardFixture& f) { return f.scene.profile; }
+inline Kestrel::ProfileAssistant* AddProfile(BoardFixture& f) { return f.scene.Get<Kestrel::ProfileAssistant>(); }
 
 }  // namespace GoalTests

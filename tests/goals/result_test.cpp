@@ -35,8 +35,8 @@ int LineBombs() {
 }
 
 void Swap(BoardFixture& f, Kestrel::int2 a, Kestrel::int2 b) {
-    f.scene.session->SwapByPlayer(f.ChipAt(a.x, a.y), f.ChipAt(b.x, b.y), false);
-    ASSERT_TRUE(f.scene.session->swaping) << "the swap was refused";
+    f.scene.Get<Kestrel::SessionAssistant>()->SwapByPlayer(f.ChipAt(a.x, a.y), f.ChipAt(b.x, b.y), false);
+    ASSERT_TRUE(f.scene.Get<Kestrel::SessionAssistant>()->swaping) << "the swap was refused";
 }
 
 // Watches the win sequence's burn frame by frame: each bomb it places takes one move (or 3 s)
@@ -78,7 +78,7 @@ TEST_F(Results, GoalsMetByTheLastMovesCascadeWinWithoutTheExtraMovesOffer) {
                                                       {.target = FieldTarget::Color, .limit = 1});
     *profile->countOfEachTargetCount = {3, 0, 0, 0, 0, 0};
     ASSERT_TRUE(Start(f, profile));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     auto pages = RecordPages();
     Swap(f, {1, 2}, {2, 2});
     ASSERT_TRUE(RunUntil(f, [&] { return s.result != Result::None; }, 60, "the result"));
@@ -100,7 +100,7 @@ TEST_F(Results, SevenMovesLeftBurnIntoSevenLineBombsOf500PointsEach) {
     std::shared_ptr<LevelProfile> level = f.Profile(kOneMove, {.number = 20, .target = FieldTarget::Score, .limit = 7});
     level->firstStarScore = 10;
     ASSERT_TRUE(Start(f, level));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     ASSERT_EQ(s.movesCount, 8) << "one more than the limit for a player who keeps losing";
     Swap(f, {2, 0}, {2, 1});
     ASSERT_TRUE(RunUntil(f, [&] { return s.isBurstTime; }, 10, "the burn"));
@@ -131,7 +131,7 @@ TEST_F(Results, SevenMovesLeftBurnIntoSevenLineBombsOf500PointsEach) {
     EXPECT_EQ(profile.current_level, 21);
     EXPECT_EQ(profile.GetScore(20), s.score);
     EXPECT_EQ(profile.movesPoint, UserProfile::minMovesPoint + UserProfile::movesPointMagni * 7);
-    EXPECT_EQ(f.scene.ui->CurrentPage, "YouWin");
+    EXPECT_EQ(f.scene.Get<Kestrel::UIAssistant>()->CurrentPage, "YouWin");
     EXPECT_FALSE(Kestrel::Slot::folder) << "the board is gone";
     EXPECT_EQ(s.stars, 3) << "the score bar has counted the stars";
 }
@@ -142,7 +142,7 @@ TEST_F(Results, TenSecondsLeftOnATimedLevelMakeFourBombs) {
         f.Profile(kOneMove, {.target = FieldTarget::Score, .limitation = Limitation::Time, .limit = 60});
     level->firstStarScore = 10;
     ASSERT_TRUE(Start(f, level));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     Swap(f, {2, 0}, {2, 1});
     ASSERT_TRUE(RunUntil(f, [&] { return s.targetRoutineIsOver; }, 10, "the goal"));
     s.timeLeft = 10;
@@ -163,7 +163,7 @@ TEST_F(Results, ALevelWithoutGoalsEndsOnlyThroughItsLimit) {
         SCOPED_TRACE("moves: lost once they are used up");
         BoardFixture f;
         ASSERT_TRUE(Start(f, f.Profile(kOneMove, {.target = FieldTarget::None, .limit = 2})));
-        SessionAssistant& s = *f.scene.session;
+        SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
         auto pages = RecordPages();
         Kestrel::LevelDriver driver(f.world, f.scene);
         std::string error;
@@ -179,7 +179,7 @@ TEST_F(Results, ALevelWithoutGoalsEndsOnlyThroughItsLimit) {
         SCOPED_TRACE("seconds: a timed level is won when its time is up");
         BoardFixture f;
         ASSERT_TRUE(Start(f, f.Profile(kOneMove, {.target = FieldTarget::None, .limitation = Limitation::Time})));
-        SessionAssistant& s = *f.scene.session;
+        SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
         s.timeLeft = 4;
         ASSERT_TRUE(RunUntil(f, [&] { return s.limitationRoutineIsOver; }, 10, "the end of the clock"));
         EXPECT_TRUE(s.outOfLimit);
@@ -192,17 +192,17 @@ TEST_F(Results, ALevelWithoutGoalsEndsOnlyThroughItsLimit) {
 TEST_F(Results, ExtraMovesFromTheOfferKeepTheLevelGoing) {
     BoardFixture f;
     ASSERT_TRUE(Start(f, f.Profile(kOneMove, {.target = FieldTarget::None, .limit = 1})));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     ASSERT_TRUE(f.PlayerSwap({2, 0}, {2, 1}));
     ASSERT_TRUE(RunUntil(f, [&] { return s.wait; }, 10, "the offer"));
-    EXPECT_EQ(f.scene.ui->CurrentPage, "NoMoreMoves");
+    EXPECT_EQ(f.scene.Get<Kestrel::UIAssistant>()->CurrentPage, "NoMoreMoves");
     f.RunSeconds(3);
     EXPECT_TRUE(s.wait) << "the offer stays open until it is answered";
     EXPECT_FALSE(s.limitationRoutineIsOver);
     s.movesCount += 2;
     s.Continue();
     EXPECT_FALSE(s.wait);
-    EXPECT_EQ(f.scene.ui->CurrentPage, "Field");
+    EXPECT_EQ(f.scene.Get<Kestrel::UIAssistant>()->CurrentPage, "Field");
     f.RunSeconds(3);
     EXPECT_FALSE(s.limitationRoutineIsOver);
     EXPECT_FALSE(s.outOfLimit);
@@ -217,15 +217,15 @@ TEST_F(Results, TheClockStandsWhileAnotherPageCoversTheBoardAndExtraTimeAddsFift
     BoardFixture f;
     Kestrel::ProfileAssistant* profiles = AddProfile(f);
     ASSERT_TRUE(Start(f, f.Profile(kOneMove, {.target = FieldTarget::None, .limitation = Limitation::Time})));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     const float before = s.timeLeft;
     f.RunSeconds(3);
     EXPECT_NEAR(s.timeLeft, before - 3, 1);
-    f.scene.ui->ShowPage("Pause");
+    f.scene.Get<Kestrel::UIAssistant>()->ShowPage("Pause");
     const float paused = s.timeLeft;
     f.RunSeconds(4);
     EXPECT_EQ(s.timeLeft, paused);
-    f.scene.ui->ShowPage("Field");
+    f.scene.Get<Kestrel::UIAssistant>()->ShowPage("Field");
     f.RunSeconds(3);
     EXPECT_LT(s.timeLeft, paused);
 
@@ -245,12 +245,12 @@ TEST_F(Results, ALossCountsAgainstTheDifficultyOnlyOnceAMoveWasMade) {
         Kestrel::ProfileAssistant* profiles = AddProfile(f);
         profiles->local_profile->current_level = 20;
         ASSERT_TRUE(Start(f, f.Profile(kOneMove, {.number = 20, .target = FieldTarget::None})));
-        SessionAssistant& s = *f.scene.session;
+        SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
         s.isReduceLife = moved;
         s.ShowLosePopup();
         EXPECT_FALSE(s.isPlaying);
         EXPECT_EQ(s.result, Result::Lose);
-        EXPECT_EQ(f.scene.ui->CurrentPage, "YouLose");
+        EXPECT_EQ(f.scene.Get<Kestrel::UIAssistant>()->CurrentPage, "YouLose");
         EXPECT_EQ(profiles->local_profile->movesPoint, moved ? -UserProfile::movesMagni : 0);
         EXPECT_EQ(profiles->local_profile->current_level, 20);
     }
@@ -263,7 +263,7 @@ TEST_F(Results, ATimedWinKeepsTheBestScoreAndChangesNoProgress) {
     profile.current_level = 5;
     profile.SetScore(5, 99999);
     ASSERT_TRUE(Start(f, f.Profile(kOneMove, {.number = 5, .target = FieldTarget::None, .limitation = Limitation::Time})));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     const int lives = profile["life"];
     s.score = 500;
     s.StartCoroutine(s.YouWinTime());
@@ -271,19 +271,19 @@ TEST_F(Results, ATimedWinKeepsTheBestScoreAndChangesNoProgress) {
     EXPECT_EQ(profile.GetScore(5), 99999);
     EXPECT_EQ(profile.current_level, 5);
     EXPECT_EQ(profile["life"], lives);
-    EXPECT_EQ(f.scene.ui->CurrentPage, "YouWin");
+    EXPECT_EQ(f.scene.Get<Kestrel::UIAssistant>()->CurrentPage, "YouWin");
 }
 
 TEST_F(Results, RestartingFromTheResultOpensTheLevelAgain) {
     BoardFixture f;
     ASSERT_TRUE(Start(f, f.Profile(kOneMove, {.target = FieldTarget::None})));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     s.ShowLosePopup();
     f.RunSeconds(1);
     s.RestartLevel();
     EXPECT_FALSE(Kestrel::Slot::folder);
     EXPECT_EQ(s.RunningRoutineCount(), 0u);
-    EXPECT_EQ(f.scene.ui->CurrentPage, "LevelSelectedPopup") << "a moves level starts from its preview";
+    EXPECT_EQ(f.scene.Get<Kestrel::UIAssistant>()->CurrentPage, "LevelSelectedPopup") << "a moves level starts from its preview";
 }
 
 }  // namespace

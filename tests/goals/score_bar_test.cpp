@@ -5,7 +5,7 @@
 
 #include "engine/game_object.h"
 #include "engine/ui/selectable.h"
-#include "game/session/score_bar.h"
+#include "game/hud/score_bar.h"
 #include "game/shell/ui_assistant.h"
 #include "tests/goals/goals_kit.h"
 
@@ -45,7 +45,7 @@ struct BarLevel {
         slider->transform->SetParent(go->transform);
         bar = go->AddComponent<ScoreBar>();
     }
-    SessionAssistant& session() { return *f.scene.session; }
+    SessionAssistant& session() { return *f.scene.Get<Kestrel::SessionAssistant>(); }
 };
 
 TEST(ScoreBarTest, FollowsTheScoreAtThirtyPercentOfTheThirdStarPerSecondAndRaisesEachStarOnce) {
@@ -134,10 +134,10 @@ TEST(ScoreBarTest, ThePlayPageCarriesABarThatCountsTheStarsHeadless) {
     UseNotation();
     BoardFixture f;
     ASSERT_TRUE(Start(f, f.Profile("R G B\nG R R", {.target = FieldTarget::None})));
-    ASSERT_TRUE(f.scene.ui->gameObject->GetComponentInChildren<ScoreBar>()) << "on the board page";
-    f.scene.session->score = 120;
+    ASSERT_TRUE(f.scene.Get<Kestrel::UIAssistant>()->gameObject->GetComponentInChildren<ScoreBar>()) << "on the board page";
+    f.scene.Get<Kestrel::SessionAssistant>()->score = 120;
     f.RunSeconds(2);
-    EXPECT_EQ(f.scene.session->stars, 1);
+    EXPECT_EQ(f.scene.Get<Kestrel::SessionAssistant>()->stars, 1);
 }
 
 }  // namespace

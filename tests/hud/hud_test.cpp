@@ -22,18 +22,18 @@
 #include "game/board/field_assistant.h"
 #include "game/board/level_profile.h"
 #include "game/pieces/chip.h"
-#include "game/pieces/effects/booster_bubble.h"
-#include "game/pieces/effects/coin_bubble.h"
-#include "game/pieces/effects/ui_effects.h"
-#include "game/session/combo_feedback.h"
-#include "game/session/count_down_timer.h"
-#include "game/session/level_driver.h"
-#include "game/session/score_bar.h"
-#include "game/session/score_bar_notch.h"
-#include "game/session/score_star.h"
+#include "game/hud/booster_bubble.h"
+#include "game/hud/coin_bubble.h"
+#include "game/hud/ui_effects.h"
+#include "game/hud/combo_feedback.h"
+#include "game/hud/count_down_timer.h"
+#include "game/scene/level_driver.h"
+#include "game/hud/score_bar.h"
+#include "game/hud/score_bar_notch.h"
+#include "game/hud/score_star.h"
 #include "game/session/session_assistant.h"
-#include "game/session/target_mission.h"
-#include "game/session/timer_bar.h"
+#include "game/hud/target_mission.h"
+#include "game/hud/timer_bar.h"
 #include "game/shell/page_table.h"
 #include "game/shell/ui_assistant.h"
 #include "tests/support/board_fixture.h"
@@ -80,7 +80,7 @@ protected:
     }
     void Seconds(float s) { fx.RunFrames(static_cast<int>(s * 60 + 0.5f)); }
     Engine::GameObject* Find(const std::string& path) const {
-        Engine::Transform* t = fx.scene.ui->transform->Find("Panels/" + path);
+        Engine::Transform* t = fx.scene.Get<Kestrel::UIAssistant>()->transform->Find("Panels/" + path);
         return t ? t->gameObject : nullptr;
     }
     template <class T>
@@ -120,7 +120,7 @@ TEST_F(HudTest, GoalEntriesShowTheLevelsGoalsAndCollectedChipsFlyToTheirIcon) {
 
     // The matched reds fly up to the icon over the interface, taking half a second to a second.
     const Engine::Vector3 icon = TargetMission::TargetPosition(red->transform);
-    fx.scene.session->SwapByPlayer(fx.ChipAt(2, 1), fx.ChipAt(3, 1), false);
+    fx.scene.Get<Kestrel::SessionAssistant>()->SwapByPlayer(fx.ChipAt(2, 1), fx.ChipAt(3, 1), false);
     float closest = 1e9f;
     int framesInFlight = 0;
     for (int f = 0; f < 120; ++f) {
@@ -138,11 +138,11 @@ TEST_F(HudTest, GoalEntriesShowTheLevelsGoalsAndCollectedChipsFlyToTheirIcon) {
     EXPECT_GE(framesInFlight, 28);
     ASSERT_TRUE(fx.RunUntilStill());
     Seconds(0.4f);
-    EXPECT_EQ(fx.scene.session->countOfEachTargetCount[0], 2);
+    EXPECT_EQ(fx.scene.Get<Kestrel::SessionAssistant>()->countOfEachTargetCount[0], 2);
     EXPECT_EQ(Part<Engine::Text>(list + "TargetRed/Count")->text, "2");
 
     // A count that falls below zero shows as 0 with its check mark.
-    fx.scene.session->countOfEachTargetCount[0] = -3;
+    fx.scene.Get<Kestrel::SessionAssistant>()->countOfEachTargetCount[0] = -3;
     Seconds(0.4f);
     EXPECT_EQ(Part<Engine::Text>(list + "TargetRed/Count")->text, "0");
     EXPECT_FALSE(Find(list + "TargetRed/Count")->activeSelf());
@@ -169,7 +169,7 @@ TEST_F(HudTest, TheLastSugarDropInStopsTheMakingOfMore) {
         l.target = FieldTarget::SugarDrop;
         l.targetSugarDropsCount = 2;
     });
-    SessionAssistant* s = fx.scene.session;
+    SessionAssistant* s = fx.scene.Get<Kestrel::SessionAssistant>();
     s->creatingSugarDropsCount = 1;
     s->targetSugarDropsCount = 1;
     Seconds(0.4f);
@@ -198,7 +198,7 @@ TEST_F(HudTest, StarMarksSitAtTheirScoresAndLightAsTheBarPassesThem) {
 
     std::vector<ScoreBar::StarType> got;
     ScoreBar::onStarGet.AddListener([&got](ScoreBar::StarType t) { got.push_back(t); });
-    fx.scene.session->score = 2500;
+    fx.scene.Get<Kestrel::SessionAssistant>()->score = 2500;
     // The bar climbs 1200 points a second: the first mark after about 0.83 s, the second after 1.67 s.
     Seconds(1.f);
     EXPECT_TRUE(Find(bar + "Star1/Lit")->activeSelf());
@@ -221,8 +221,8 @@ TEST_F(HudTest, ResultStarsFillOneAfterAnotherHalfASecondApart) {
         l.secondStarScore = 200;
         l.thirdStarScore = 300;
     });
-    fx.scene.session->score = 350;
-    fx.scene.ui->ShowPage("YouWin");
+    fx.scene.Get<Kestrel::SessionAssistant>()->score = 350;
+    fx.scene.Get<Kestrel::UIAssistant>()->ShowPage("YouWin");
     std::vector<ScoreStar*> stars;
     for (const char* n : {"Slot1", "Slot2", "Slot3"}) stars.push_back(Part<ScoreStar>(std::string("YouWin/Window/Stars/") + n + "/Star"));
     for (ScoreStar* s : stars) ASSERT_NE(s, nullptr);
@@ -238,10 +238,10 @@ TEST_F(HudTest, ResultStarsFillOneAfterAnotherHalfASecondApart) {
     EXPECT_TRUE(stars[2]->GetComponent<Engine::Image>()->enabled());
 
     // A score between the second and third stars leaves the third empty.
-    fx.scene.ui->ShowPage("Field");
+    fx.scene.Get<Kestrel::UIAssistant>()->ShowPage("Field");
     fx.RunFrames(30);
-    fx.scene.session->score = 250;
-    fx.scene.ui->ShowPage("YouWin");
+    fx.scene.Get<Kestrel::SessionAssistant>()->score = 250;
+    fx.scene.Get<Kestrel::UIAssistant>()->ShowPage("YouWin");
     Seconds(2);
     EXPECT_TRUE(stars[1]->filled);
     EXPECT_FALSE(stars[2]->filled);
@@ -249,7 +249,7 @@ TEST_F(HudTest, ResultStarsFillOneAfterAnotherHalfASecondApart) {
 }
 
 TEST_F(HudTest, CountdownShowsTwentyFiveAndCountsDownEachSecondToZero) {
-    Engine::GameObject* go = fx.world.CreateUIObject("Countdown", fx.scene.ui->transform);
+    Engine::GameObject* go = fx.world.CreateUIObject("Countdown", fx.scene.Get<Kestrel::UIAssistant>()->transform);
     go->SetActive(false);
     go->AddComponent<Engine::Text>();
     std::string error;
@@ -276,7 +276,7 @@ TEST_F(HudTest, ComboPraiseNeedsThreePassesAndShowsTheHighestLevelReached) {
     ASSERT_NE(combo, nullptr);
     Engine::GameObject* praise = Find("Field/ComboFeedback/Praise");
     auto* image = praise->GetComponent<Engine::Image>();
-    SessionAssistant* s = fx.scene.session;
+    SessionAssistant* s = fx.scene.Get<Kestrel::SessionAssistant>();
     struct Case {
         int passes;
         const char* sprite;  // nullptr: no praise
@@ -309,12 +309,12 @@ TEST_F(HudTest, TimerBarGlidesTowardsTheClock) {
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(Find("Field/HudTop/LimitBox/TimeGroup/TimerBar")->activeInHierarchy());
     EXPECT_FALSE(Find("Field/HudTop/LimitBox/MovesGroup/Value")->activeInHierarchy()) << "a timed level shows no moves";
-    fx.scene.session->timeLeft = 30;
+    fx.scene.Get<Kestrel::SessionAssistant>()->timeLeft = 30;
     const float before = bar->current;
     fx.RunFrames(30);  // half a second: at most 0.3 x 60 x 0.5 = 9 s of the bar
     EXPECT_NEAR(before - bar->current, 9.f, 0.5f);
     Seconds(3);
-    EXPECT_NEAR(bar->current, fx.scene.session->timeLeft, 1e-3f);
+    EXPECT_NEAR(bar->current, fx.scene.Get<Kestrel::SessionAssistant>()->timeLeft, 1e-3f);
     EXPECT_NEAR(Part<Engine::Slider>("Field/HudTop/LimitBox/TimeGroup/TimerBar/Slider")->value, bar->current / 60.f, 1e-3f);
 }
 
@@ -342,7 +342,7 @@ TEST_F(HudTest, CoinsAndBoostersFlyToTheirTargets) {
     ASSERT_NE(items, nullptr);
     for (Engine::Transform* icon : items->children()) EXPECT_EQ(icon->gameObject->activeSelf(), icon->gameObject->name == "finger");
     Seconds(0.65f);  // in the middle, twice the size, glowing
-    const Engine::Vector2 middle = fx.scene.ui->GetComponent<Engine::Canvas>()->size() * 0.5f;
+    const Engine::Vector2 middle = fx.scene.Get<Kestrel::UIAssistant>()->GetComponent<Engine::Canvas>()->size() * 0.5f;
     const Engine::Vector2 at = UIEffects::CanvasPoint(bubble->transform);
     EXPECT_NEAR(at.x, middle.x, 1.f);
     EXPECT_NEAR(at.y, middle.y, 1.f);
@@ -404,12 +404,12 @@ TEST(ShippedLevels, EachStartsShowsItsGoalsAndTakesAMove) {
         LevelDriver driver(fx.world, fx.scene);
         ASSERT_TRUE(driver.Start(profile, &error)) << name << ": " << error;
         int shown = 0;
-        Engine::Transform* goals = fx.scene.ui->transform->Find("Panels/Field/HudTop/Goals/GoalList");
+        Engine::Transform* goals = fx.scene.Get<Kestrel::UIAssistant>()->transform->Find("Panels/Field/HudTop/Goals/GoalList");
         ASSERT_NE(goals, nullptr);
         for (Engine::Transform* g : goals->children()) shown += g->gameObject->activeSelf();
         EXPECT_GE(shown + (HasFlag(profile->target, FieldTarget::Duel) ? 1 : 0), 1) << name << " shows no goal";
         EXPECT_EQ(driver.Autoplay(1, &error), 1) << name << ": " << error;
-        EXPECT_GT(fx.scene.session->score, 0) << name;
+        EXPECT_GT(fx.scene.Get<Kestrel::SessionAssistant>()->score, 0) << name;
     }
 }
 }  // namespace

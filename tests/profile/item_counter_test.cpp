@@ -4,8 +4,8 @@
 #include "engine/ui/graphic.h"
 #include "engine/world.h"
 #include "game/profile/profile_assistant.h"
-#include "game/shop/item_counter.h"
-#include "game/shop/item_mask.h"
+#include "game/profile/item_counter.h"
+#include "game/profile/item_mask.h"
 #include "profile_fixture.h"
 
 using namespace Kestrel;

@@ -7,7 +7,7 @@
 #include "game/profile/profile_assistant.h"
 #include "game/profile/profile_text.h"
 #include "game/profile/project_parameters.h"
-#include "game/shop/item_counter.h"
+#include "game/profile/item_counter.h"
 #include "profile_fixture.h"
 
 using namespace Kestrel;

@@ -15,7 +15,7 @@
 #include "engine/random.h"
 #include "game/profile/kestrel_prefs.h"
 #include "game/profile/user_profile_utils.h"
-#include "game/social/social_state.h"
+#include "game/profile/social_state.h"
 
 namespace profile_test {
 

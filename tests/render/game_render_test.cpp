@@ -62,7 +62,7 @@ protected:
         fx = std::make_unique<BoardFixture>();
         platform.Attach(fx->world);
         ASSERT_TRUE(fx->Play(kBoard, PlayedLevel()));
-        ASSERT_FALSE(fx->scene.session->FindHints().empty()) << "the board must leave a move, or it is reshuffled";
+        ASSERT_FALSE(fx->scene.Get<Kestrel::SessionAssistant>()->FindHints().empty()) << "the board must leave a move, or it is reshuffled";
     }
     virtual BoardFixture::Level PlayedLevel() const { return {}; }
     void TearDown() override {
@@ -114,7 +114,7 @@ protected:
         Frames(2);
     }
     void Click(const std::string& path) {
-        Engine::Transform* t = fx->scene.ui->transform->Find("Panels/" + path);
+        Engine::Transform* t = fx->scene.Get<Kestrel::UIAssistant>()->transform->Find("Panels/" + path);
         ASSERT_NE(t, nullptr) << path;
         const Engine::Vector2 at = static_cast<Engine::RectTransform*>(t)->ScreenCenter();
         Mouse(SDL_MOUSEMOTION, at);
@@ -156,7 +156,7 @@ TEST_F(GameRenderTest, TheGamesBoardShowsEachChipColourAtItsCellCentre) {
 
 TEST_F(GameRenderTest, APlayerSwapsWithTheMouseAndUsesThePagesButtons) {
     SettleInterface();
-    SessionAssistant* s = fx->scene.session;
+    SessionAssistant* s = fx->scene.Get<Kestrel::SessionAssistant>();
     const int moves = s->movesCount;
     Drag(ScreenOf(2, 0), ScreenOf(3, 0));
     ASSERT_TRUE(fx->RunUntilStill());
@@ -169,17 +169,17 @@ TEST_F(GameRenderTest, APlayerSwapsWithTheMouseAndUsesThePagesButtons) {
     // The pause button, the settings behind it, and back to the board.
     Click("Field/HudBottom/Pause");
     SettleInterface();
-    EXPECT_EQ(fx->scene.ui->CurrentPage, "Pause");
+    EXPECT_EQ(fx->scene.Get<Kestrel::UIAssistant>()->CurrentPage, "Pause");
     Shot("pause");
     Click("Pause/Window/Settings");
     SettleInterface();
-    EXPECT_EQ(fx->scene.ui->CurrentPage, "SettingsInGame");
+    EXPECT_EQ(fx->scene.Get<Kestrel::UIAssistant>()->CurrentPage, "SettingsInGame");
     Shot("settings");
     Click("SettingsInGame/Window/Back");
     SettleInterface();
     Click("Pause/Window/Resume");
     SettleInterface();
-    EXPECT_EQ(fx->scene.ui->CurrentPage, "Field");
+    EXPECT_EQ(fx->scene.Get<Kestrel::UIAssistant>()->CurrentPage, "Field");
 
     // While a popup covers the board, a drag on it swaps nothing.
     Click("Field/HudBottom/Pause");
@@ -191,25 +191,25 @@ TEST_F(GameRenderTest, APlayerSwapsWithTheMouseAndUsesThePagesButtons) {
 
 TEST_F(GameRenderTest, AfterALossTheResultPageStartsTheLevelAgain) {
     SettleInterface();
-    SessionAssistant* s = fx->scene.session;
+    SessionAssistant* s = fx->scene.Get<Kestrel::SessionAssistant>();
     // The limit is used up: the offer of more moves, then the loss.
     s->movesCount = 0;
-    for (int f = 0; f < 900 && fx->scene.ui->CurrentPage != "NoMoreMoves"; ++f) Frames(1);
-    ASSERT_EQ(fx->scene.ui->CurrentPage, "NoMoreMoves");
+    for (int f = 0; f < 900 && fx->scene.Get<Kestrel::UIAssistant>()->CurrentPage != "NoMoreMoves"; ++f) Frames(1);
+    ASSERT_EQ(fx->scene.Get<Kestrel::UIAssistant>()->CurrentPage, "NoMoreMoves");
     SettleInterface();
     Shot("no_more_moves");
     Click("NoMoreMoves/Window/GiveUp");
-    for (int f = 0; f < 900 && fx->scene.ui->CurrentPage != "YouLose"; ++f) Frames(1);
-    ASSERT_EQ(fx->scene.ui->CurrentPage, "YouLose");
+    for (int f = 0; f < 900 && fx->scene.Get<Kestrel::UIAssistant>()->CurrentPage != "YouLose"; ++f) Frames(1);
+    ASSERT_EQ(fx->scene.Get<Kestrel::UIAssistant>()->CurrentPage, "YouLose");
     SettleInterface();
     Shot("you_lose");
     Click("YouLose/Window/Retry");
     SettleInterface();
-    ASSERT_EQ(fx->scene.ui->CurrentPage, "LevelSelectedPopup");
+    ASSERT_EQ(fx->scene.Get<Kestrel::UIAssistant>()->CurrentPage, "LevelSelectedPopup");
     Shot("level_preview");
     Click("LevelSelectedPopup/Window/Play");
-    for (int f = 0; f < 900 && !(fx->scene.ui->CurrentPage == "Field" && s->isPlaying); ++f) Frames(1);
-    EXPECT_EQ(fx->scene.ui->CurrentPage, "Field");
+    for (int f = 0; f < 900 && !(fx->scene.Get<Kestrel::UIAssistant>()->CurrentPage == "Field" && s->isPlaying); ++f) Frames(1);
+    EXPECT_EQ(fx->scene.Get<Kestrel::UIAssistant>()->CurrentPage, "Field");
     EXPECT_TRUE(s->isPlaying);
     EXPECT_EQ(s->movesCount, LevelProfile::main->limit) << "a fresh start of the level";
 }
@@ -225,17 +225,17 @@ protected:
 
 TEST_F(ScoreLevelRenderTest, AWinShowsItsStarsOnTheResultPage) {
     SettleInterface();
-    SessionAssistant* s = fx->scene.session;
+    SessionAssistant* s = fx->scene.Get<Kestrel::SessionAssistant>();
     s->score = 1000;  // past every star of the fixture's level
     s->movesCount = 0;
-    for (int f = 0; f < 1800 && fx->scene.ui->CurrentPage != "YouWin"; ++f) Frames(1);
-    ASSERT_EQ(fx->scene.ui->CurrentPage, "YouWin");
+    for (int f = 0; f < 1800 && fx->scene.Get<Kestrel::UIAssistant>()->CurrentPage != "YouWin"; ++f) Frames(1);
+    ASSERT_EQ(fx->scene.Get<Kestrel::UIAssistant>()->CurrentPage, "YouWin");
     SettleInterface();
     Frames(90);
     Shot("you_win");
     // The three stars stand where the page lays them out, in the star's colour.
     for (const char* slot : {"Slot1", "Slot2", "Slot3"}) {
-        auto* star = static_cast<Engine::RectTransform*>(fx->scene.ui->transform->Find(std::string("Panels/YouWin/Window/Stars/") + slot + "/Star"));
+        auto* star = static_cast<Engine::RectTransform*>(fx->scene.Get<Kestrel::UIAssistant>()->transform->Find(std::string("Panels/YouWin/Window/Stars/") + slot + "/Star"));
         ASSERT_NE(star, nullptr);
         const Rgb8 p = Pixel(star->ScreenCenter());
         EXPECT_GT(p.r, 200) << slot;
@@ -251,7 +251,7 @@ namespace {
 // result page moving on.
 TEST(WindowedGame, NextOnTheResultPageOpensTheNextShippedLevel) {
     App::Options options;
-    App::PlayList list;
+    GameFlow::PlayList list;
     std::string error;
     ASSERT_TRUE(App::LoadPlayList(options, list, &error)) << error;
     ASSERT_GE(list.levels.size(), 2u);
@@ -263,8 +263,8 @@ TEST(WindowedGame, NextOnTheResultPageOpensTheNextShippedLevel) {
     auto run = [&](int frames, const std::function<bool()>& until) {
         for (int f = 0; f < frames && !until(); ++f) world.Tick(1.f / 60.f);
     };
-    SessionAssistant* s = game.scene().session;
-    UIAssistant* ui = game.scene().ui;
+    SessionAssistant* s = game.scene().Get<Kestrel::SessionAssistant>();
+    UIAssistant* ui = game.scene().Get<Kestrel::UIAssistant>();
     run(1200, [&] { return ui->CurrentPage == "Field" && s->isPlaying && CPanel::uiAnimation == 0; });
     ASSERT_EQ(LevelProfile::main->level, first);
     // Won at once: the score is past every star, and the limit is used up.
@@ -286,7 +286,7 @@ TEST(WindowedGame, NextOnTheResultPageOpensTheNextShippedLevel) {
 // With no life left the next level waits on the lives page, and opens once a life is back.
 TEST(WindowedGame, WithoutALifeNoLevelStarts) {
     App::Options options;
-    App::PlayList list;
+    GameFlow::PlayList list;
     std::string error;
     ASSERT_TRUE(App::LoadPlayList(options, list, &error)) << error;
     Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());
@@ -296,8 +296,8 @@ TEST(WindowedGame, WithoutALifeNoLevelStarts) {
     auto run = [&](int frames, const std::function<bool()>& until) {
         for (int f = 0; f < frames && !until(); ++f) world.Tick(1.f / 60.f);
     };
-    UIAssistant* ui = game.scene().ui;
-    UserProfile& profile = *game.scene().profile->local_profile;
+    UIAssistant* ui = game.scene().Get<Kestrel::UIAssistant>();
+    UserProfile& profile = *game.scene().Get<Kestrel::ProfileAssistant>()->local_profile;
     EXPECT_EQ(profile.Count("life"), 5) << "the first start fills the lives";
     EXPECT_GT(profile.Count("coins"), 0) << "and grants the starting inventory";
     run(1200, [&] { return ui->CurrentPage == "Field" && CPanel::uiAnimation == 0; });

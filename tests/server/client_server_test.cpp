@@ -12,7 +12,7 @@
 #include "game/profile/profile_assistant.h"
 #include "game/profile/project_parameters.h"
 #include "game/profile/server_assistant.h"
-#include "game/social/social_state.h"
+#include "game/profile/social_state.h"
 #include "server/devsocial/dev_social.h"
 #include "server_test_support.h"
 

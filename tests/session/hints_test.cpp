@@ -42,7 +42,7 @@ TEST(FindHints, RatesSwapsAndSkipsEqualColoursAndWalls) {
     {
         BoardFixture f;
         ASSERT_TRUE(f.Build("R R G R"));
-        std::vector<Move> moves = f.scene.session->FindHints();
+        std::vector<Move> moves = f.scene.Get<Kestrel::SessionAssistant>()->FindHints();
         ASSERT_EQ(moves.size(), 1u);
         EXPECT_EQ(moves[0].from, Utils::int2(2, 0));
         EXPECT_EQ(moves[0].to, Utils::int2(3, 0));
@@ -55,18 +55,18 @@ TEST(FindHints, RatesSwapsAndSkipsEqualColoursAndWalls) {
     {
         BoardFixture f;
         ASSERT_TRUE(f.Build("R R G | R"));
-        EXPECT_TRUE(f.scene.session->FindHints().empty()) << "no swap across a wall";
+        EXPECT_TRUE(f.scene.Get<Kestrel::SessionAssistant>()->FindHints().empty()) << "no swap across a wall";
     }
     {
         // Two bombs that would mix are never proposed while their colours agree.
         BoardFixture f;
         ASSERT_TRUE(f.Build("G B O\nR+ R- B"));
-        EXPECT_TRUE(f.scene.session->FindHints().empty());
+        EXPECT_TRUE(f.scene.Get<Kestrel::SessionAssistant>()->FindHints().empty());
     }
     {
         BoardFixture f;
         ASSERT_TRUE(f.Build("B O G\nR+ G- B"));
-        std::vector<Move> moves = f.scene.session->FindHints();
+        std::vector<Move> moves = f.scene.Get<Kestrel::SessionAssistant>()->FindHints();
         ASSERT_EQ(moves.size(), 1u);
         EXPECT_EQ(moves[0].from, Utils::int2(0, 0));
         EXPECT_EQ(moves[0].to, Utils::int2(1, 0));
@@ -78,7 +78,7 @@ TEST(FindHints, RatesSwapsAndSkipsEqualColoursAndWalls) {
 TEST(FindHints, AnalizSwapTriesAMoveInTheModelOnly) {
     BoardFixture f;
     ASSERT_TRUE(f.Build("R R G R"));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     Move m;
     m.from = {2, 0};
     m.to = {3, 0};
@@ -97,7 +97,7 @@ TEST(FindHints, AnalizSwapTriesAMoveInTheModelOnly) {
 TEST(Hints, FiveSecondsAfterRestAndOncePerEvent) {
     BoardFixture f;
     ASSERT_TRUE(f.Play("B G R\nR R G"));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     // A swap that goes back is an event and leaves the board at rest when it ends.
     s.SwapByPlayer(f.ChipAt(0, 1), f.ChipAt(1, 1), false);
     while (s.swaping) f.RunFrames(1);
@@ -119,7 +119,7 @@ TEST(Hints, FiveSecondsAfterRestAndOncePerEvent) {
 TEST(Hints, NoneWhileATutorialRuns) {
     BoardFixture f;
     auto tutorial = std::make_shared<bool>(true);
-    f.scene.session->hooks.tutorialRunning = [tutorial] { return *tutorial; };
+    f.scene.Get<Kestrel::SessionAssistant>()->hooks.tutorialRunning = [tutorial] { return *tutorial; };
     ASSERT_TRUE(f.Play("B G R\nR R G"));
     f.RunSeconds(10);
     EXPECT_FALSE(AnyHinting());
@@ -131,7 +131,7 @@ TEST(Hints, NoneWhileATutorialRuns) {
 TEST(Hints, TheTestPlaysTheBestMove) {
     BoardFixture f;
     ASSERT_TRUE(f.Play("B O R O B\nR R G R R"));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     ASSERT_TRUE(s.ShowHint(true));
     EXPECT_TRUE(s.swaping);
     EXPECT_TRUE(f.ChipAt(2, 0)->busy() && f.ChipAt(2, 1)->busy()) << "the swap that makes five";
@@ -142,10 +142,10 @@ TEST(Shuffle, ABoardWithoutMovesIsReshuffledAroundItsBombs) {
     BoardFixture f;
     SessionTests::SoundLog sounds(f);
     ASSERT_TRUE(f.Build(kStuck));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     ASSERT_TRUE(s.FindHints().empty());
     ASSERT_TRUE(s.FindSolutions().empty());
-    f.scene.ui->ShowPage("Field");
+    f.scene.Get<Kestrel::UIAssistant>()->ShowPage("Field");
     f.RunSeconds(0.5f);
     auto pages = std::make_shared<std::vector<std::string>>();
     UIAssistant::onShowPage.AddListener([pages](const std::string& p) { pages->push_back(p); });
@@ -176,7 +176,7 @@ TEST(Shuffle, ForcedShuffleBreaksReadyMatchesAndKeepsBombs) {
     Testing::UseBombMarkers();
     BoardFixture f;
     ASSERT_TRUE(f.Play("R G B O R\nB O R G B\nR G R+ O R\nB O R G B\nR R B R R"));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     Chip* bomb = f.ChipAt(2, 2);
     const std::string before = f.BoardAscii();
     Engine::RoutineHandle shuffling = s.StartCoroutine(s.Shuffle(true, false));
@@ -193,11 +193,11 @@ TEST(Shuffle, EndsWhenTheBoardGoesMeanwhile) {
     Testing::UseBombMarkers();
     BoardFixture f;
     ASSERT_TRUE(f.Build(kStuck));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     Engine::RoutineHandle shuffling = s.StartCoroutine(s.Shuffle(false, true));
     f.RunSeconds(0.5f);
     ASSERT_TRUE(s.IsShuffling());
-    f.scene.field->RemoveField();
+    f.scene.Get<Kestrel::FieldAssistant>()->RemoveField();
     f.RunSeconds(3);
     EXPECT_TRUE(shuffling.done());
     EXPECT_FALSE(s.IsShuffling());
@@ -207,7 +207,7 @@ TEST(Shuffle, RawShuffleExchangesEachCellWithAnEarlierOne) {
     Testing::UseElementMarkers();
     BoardFixture f;
     ASSERT_TRUE(f.Build("R G B O D"));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     const int events = s.eventCount;
     // Position i trades with a cell drawn from [0, i - 2]: for three cells always with the first.
     s.RawShuffle({f.SlotAt(0, 0), f.SlotAt(1, 0), f.SlotAt(2, 0)});

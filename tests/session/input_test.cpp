@@ -33,7 +33,7 @@ struct InputBoard {
         Input::Reset();
         Testing::UseElementMarkers();
         EXPECT_TRUE(f.Build(picture));
-        f.scene.camera->transform->SetPosition({0, 0, -10});
+        f.scene.Get<Kestrel::GameCamera>()->transform->SetPosition({0, 0, -10});
         ControlAssistant::swap = [this](Chip* c, Side s) { swaps.emplace_back(c, s); };
         f.RunFrames(1);
     }
@@ -57,7 +57,7 @@ struct InputBoard {
         Input::QueueMouseButton(0, false, at);
         f.RunFrames(1);
     }
-    Slot* Selected() const { return f.scene.control->gameCursor->GetSlot(); }
+    Slot* Selected() const { return f.scene.Get<Kestrel::ControlAssistant>()->gameCursor->GetSlot(); }
 };
 
 float H() { return static_cast<float>(Engine::Screen::height); }
@@ -137,7 +137,7 @@ TEST(Input, WhatSelectsNothingOrIsNotRead) {
     {
         // Over an interface element, with the clock stopped, or while the board moves.
         InputBoard b("R G B\nB R G");
-        Engine::GameObject* popup = b.f.world.CreateUIObject("Popup", b.f.scene.ui->transform);
+        Engine::GameObject* popup = b.f.world.CreateUIObject("Popup", b.f.scene.Get<Kestrel::UIAssistant>()->transform);
         static_cast<Engine::RectTransform*>(popup->transform)->Stretch();
         popup->AddComponent<Engine::Image>();
         b.Press(b.Screen(0, 0));
@@ -157,11 +157,11 @@ TEST(Input, WhatSelectsNothingOrIsNotRead) {
         b.Release(b.Screen(0, 0));
         b.f.ChipAt(2, 1)->SetBusy(false);
 
-        b.f.scene.session->isBurstTime = true;
+        b.f.scene.Get<Kestrel::SessionAssistant>()->isBurstTime = true;
         b.Press(b.Screen(0, 0));
         EXPECT_EQ(b.Selected(), nullptr);
         b.Release(b.Screen(0, 0));
-        b.f.scene.session->isBurstTime = false;
+        b.f.scene.Get<Kestrel::SessionAssistant>()->isBurstTime = false;
 
         b.Press(b.Screen(0, 0));
         EXPECT_EQ(b.Selected(), b.f.SlotAt(0, 0)) << "and read again once the board accepts moves";
@@ -170,7 +170,7 @@ TEST(Input, WhatSelectsNothingOrIsNotRead) {
 
 TEST(Input, TutorialLayerConfinesPicksAndDrags) {
     InputBoard b("R G B\nB R G");
-    ControlAssistant& control = *b.f.scene.control;
+    ControlAssistant& control = *b.f.scene.Get<Kestrel::ControlAssistant>();
     const int tutorial = Engine::LayerMask::NameToLayer("Tutorial");
     b.f.SlotAt(0, 0)->gameObject->layer = tutorial;
     b.f.SlotAt(0, 1)->gameObject->layer = tutorial;
@@ -196,16 +196,16 @@ TEST(Input, TheDefaultSwapIsAPlayerSwapAndSurvivesTheBoard) {
     BoardFixture f;
     Input::Reset();
     ASSERT_TRUE(f.Play("B G R\nR R G"));
-    EXPECT_TRUE(f.scene.control->gameCursor);
+    EXPECT_TRUE(f.scene.Get<Kestrel::ControlAssistant>()->gameCursor);
     ControlAssistant::swap(f.ChipAt(0, 1), Side::Right);
-    EXPECT_TRUE(f.scene.session->swaping);
+    EXPECT_TRUE(f.scene.Get<Kestrel::SessionAssistant>()->swaping);
     f.RunSeconds(1);
     // The cursor sits on the board, which goes with the level; the input makes a new one.
-    Engine::Ref<GameCursor> cursor = f.scene.control->gameCursor;
+    Engine::Ref<GameCursor> cursor = f.scene.Get<Kestrel::ControlAssistant>()->gameCursor;
     cursor->SetSlot(f.SlotAt(0, 0));
-    f.scene.field->RemoveField();
+    f.scene.Get<Kestrel::FieldAssistant>()->RemoveField();
     EXPECT_FALSE(cursor);
     f.RunFrames(1);
-    EXPECT_TRUE(f.scene.control->gameCursor);
+    EXPECT_TRUE(f.scene.Get<Kestrel::ControlAssistant>()->gameCursor);
     Input::Reset();
 }

@@ -46,7 +46,7 @@ TEST(LineAnalysis, RunsArmsHolesAndWalls) {
     for (const Case& c : cases) {
         BoardFixture f;
         ASSERT_TRUE(f.Build(c.picture)) << c.what;
-        std::optional<Solution> s = f.scene.session->MatchAnaliz(f.SlotAt(c.origin.x, c.origin.y));
+        std::optional<Solution> s = f.scene.Get<Kestrel::SessionAssistant>()->MatchAnaliz(f.SlotAt(c.origin.x, c.origin.y));
         if (c.count == 0) {
             EXPECT_FALSE(s) << c.what;
             continue;
@@ -68,7 +68,7 @@ TEST(LineAnalysis, RunsArmsHolesAndWalls) {
 TEST(LineAnalysis, OrderIsOriginThenRightLeftTopBottom) {
     BoardFixture f;
     ASSERT_TRUE(f.Build("G R G G\nR R R B\nG R G B"));
-    std::optional<Solution> s = f.scene.session->MatchAnaliz(f.SlotAt(1, 1));
+    std::optional<Solution> s = f.scene.Get<Kestrel::SessionAssistant>()->MatchAnaliz(f.SlotAt(1, 1));
     ASSERT_TRUE(s);
     EXPECT_EQ(Cells(*s), (std::vector<Utils::int2>{{1, 1}, {2, 1}, {0, 1}, {1, 2}, {1, 0}}));
 }
@@ -85,13 +85,13 @@ TEST(LineAnalysis, UniversalColourTakesTheBestColourAndKeepsItsId) {
         ASSERT_TRUE(f.Build(c.picture));
         Chip* joker = f.ChipAt(2, 0);
         joker->id = Chip::universalColorId;
-        std::optional<Solution> s = f.scene.session->MatchAnaliz(f.SlotAt(2, 0));
+        std::optional<Solution> s = f.scene.Get<Kestrel::SessionAssistant>()->MatchAnaliz(f.SlotAt(2, 0));
         ASSERT_TRUE(s) << c.picture;
         EXPECT_EQ(s->id, c.id) << c.picture;
         EXPECT_EQ(s->count, c.count) << c.picture;
         EXPECT_EQ(joker->id, Chip::universalColorId) << "restored";
         // A universal chip next to a run joins it whatever the run's colour.
-        std::optional<Solution> fromRun = f.scene.session->MatchAnaliz(f.SlotAt(0, 0));
+        std::optional<Solution> fromRun = f.scene.Get<Kestrel::SessionAssistant>()->MatchAnaliz(f.SlotAt(0, 0));
         ASSERT_TRUE(fromRun) << c.picture;
         EXPECT_EQ(fromRun->count, 3);
     }
@@ -100,7 +100,7 @@ TEST(LineAnalysis, UniversalColourTakesTheBestColourAndKeepsItsId) {
 TEST(SquareAnalysis, BlocksSharedChipsAndSwitches) {
     BoardFixture f;
     ASSERT_TRUE(f.Build("R R R G\nR R R B"));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     std::optional<Solution> middle = s.MatchSquareAnaliz(f.SlotAt(1, 0));
     ASSERT_TRUE(middle);
     EXPECT_TRUE(middle->q);
@@ -122,12 +122,12 @@ TEST(SquareAnalysis, BlocksSharedChipsAndSwitches) {
 TEST(FindSolutions, EveryCellLineBeforeSquare) {
     BoardFixture f;
     ASSERT_TRUE(f.Build("R R G\nR R B"));
-    std::vector<Solution> all = f.scene.session->FindSolutions();
+    std::vector<Solution> all = f.scene.Get<Kestrel::SessionAssistant>()->FindSolutions();
     ASSERT_EQ(all.size(), 4u) << "the square from each of its cells";
     for (const Solution& s : all) EXPECT_TRUE(s.q);
     BoardFixture g;
     ASSERT_TRUE(g.Build("R R R\nR R B"));
-    all = g.scene.session->FindSolutions();
+    all = g.scene.Get<Kestrel::SessionAssistant>()->FindSolutions();
     // Cells in level order: (0,0) square; (1,0) square; (2,0) none; (0,1) line, square; ...
     ASSERT_GE(all.size(), 2u);
     EXPECT_TRUE(all[0].q);
@@ -163,7 +163,7 @@ TEST(MatchSolutions, ShapesScoreAndMakeTheirPieceOnTheLastMovedChip) {
     for (const Case& c : cases) {
         BoardFixture f;
         ASSERT_TRUE(f.Build(c.picture)) << c.shape;
-        SessionAssistant& s = *f.scene.session;
+        SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
         std::vector<Engine::Ref<Chip>> reds;
         int stamp = 1;
         for (const auto& [position, cell] : Slot::all)
@@ -203,7 +203,7 @@ TEST(MatchSolutions, ShapesScoreAndMakeTheirPieceOnTheLastMovedChip) {
 TEST(MatchSolutions, RowOfFiveFoundFiveTimesIsTakenOnce) {
     BoardFixture f;
     ASSERT_TRUE(f.Build("R R R R R"));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     std::vector<Solution> solutions = s.FindSolutions();
     EXPECT_EQ(solutions.size(), 5u);
     s.MatchSolutions(solutions);
@@ -218,7 +218,7 @@ TEST(MatchSolutions, NoPieceFromBreakersUnknownPiecesOrWhileNotPlaying) {
         BoardFixture f;
         SessionTests::UseTestPieces(f);
         ASSERT_TRUE(f.Build("R RN R R G"));
-        SessionAssistant& s = *f.scene.session;
+        SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
         for (int x = 0; x < 4; ++x) f.ChipAt(x, 0)->movementID = x + 1;
         std::vector<Solution> solutions = s.FindSolutions();
         ASSERT_FALSE(solutions.empty());
@@ -231,7 +231,7 @@ TEST(MatchSolutions, NoPieceFromBreakersUnknownPiecesOrWhileNotPlaying) {
     {
         BoardFixture f;
         ASSERT_TRUE(f.Build("R R R R G"));
-        SessionAssistant& s = *f.scene.session;
+        SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
         ASSERT_TRUE(s.LoadCombinations(R"([{"chip": "NoSuchPiece", "horizontal": true, "vertical": false, "minCount": 3}])"));
         std::vector<Solution> solutions = s.FindSolutions();
         s.MatchSolutions(solutions);
@@ -241,7 +241,7 @@ TEST(MatchSolutions, NoPieceFromBreakersUnknownPiecesOrWhileNotPlaying) {
     {
         BoardFixture f;
         ASSERT_TRUE(f.Build("R R R"));
-        SessionAssistant& s = *f.scene.session;
+        SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
         s.isPlaying = false;
         std::vector<Solution> solutions = s.FindSolutions();
         s.MatchSolutions(solutions);
@@ -257,7 +257,7 @@ TEST(MatchSolutions, NeighbourHitsLayersAndJam) {
         BoardFixture::Level jam;
         jam.target = FieldTarget::Jam;
         ASSERT_TRUE(f.Build("Rm R R G", jam));
-        std::optional<Solution> line = f.scene.session->MatchAnaliz(f.SlotAt(0, 0));
+        std::optional<Solution> line = f.scene.Get<Kestrel::SessionAssistant>()->MatchAnaliz(f.SlotAt(0, 0));
         ASSERT_TRUE(line);
         EXPECT_EQ(line->potential, 2 * 3 + (3 - 1) * 10) << "two chips would newly get jam";
     }
@@ -266,7 +266,7 @@ TEST(MatchSolutions, NeighbourHitsLayersAndJam) {
     level.target = FieldTarget::Jam | FieldTarget::Biscuit;
     // A Block above the match; its left chip stands on jam and on jelly.
     ASSERT_TRUE(f.Build("G .b0 B G\nRmj R R G", level));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     std::vector<Solution> solutions = s.FindSolutions();
     s.MatchSolutions(solutions);
     f.RunUntilStill();

@@ -215,7 +215,7 @@ TEST(Pages, BadPageFilesAreRefusedWhole) {
 TEST(Pages, TheShippedPagesCoverEveryPageTheGameShows) {
     BoardFixture f;  // fails when the shipped files do not load
     f.RunFrames(1);
-    UIAssistant& ui = *f.scene.ui;
+    UIAssistant& ui = *f.scene.Get<Kestrel::UIAssistant>();
     for (const char* name :
          {"Loading", "LoadingSimple", "TitleUI", "Terms", "LevelList", "LevelSelectedPopup", "Field", "Tutorial",
           "Tutorial_Outer", "GoalMoves", "GoalTime", "TargetIsReached", "YouWin", "YouLose", "NoMoreMoves", "NoMatchMore",
@@ -249,8 +249,8 @@ TEST(Pages, ScreenResizeIsReportedOnce) {
 TEST(FieldView, CameraFitsTheBaseBoardIntoTheArea) {
     BoardFixture f;
     const int w = Engine::Screen::width, h = Engine::Screen::height;
-    GameCamera& camera = *f.scene.camera;
-    const float o = f.scene.parameters->slot_offset;
+    GameCamera& camera = *f.scene.Get<Kestrel::GameCamera>();
+    const float o = f.scene.Get<Kestrel::ProjectParameters>()->slot_offset;
     FieldArea::size = {600, 600};
     FieldArea::screen_size = {720, 1280};
     FieldArea::position = {0, 100};
@@ -274,9 +274,9 @@ TEST(FieldView, CameraFitsTheBaseBoardIntoTheArea) {
 
 TEST(FieldView, ShowSlidesOnceHideSlidesOutAndResizeWaitsForTheBoard) {
     BoardFixture f;
-    GameCamera& camera = *f.scene.camera;
+    GameCamera& camera = *f.scene.Get<Kestrel::GameCamera>();
     f.RunSeconds(0.5f);
-    f.scene.ui->ShowPage("Field");
+    f.scene.Get<Kestrel::UIAssistant>()->ShowPage("Field");
     f.RunFrames(1);
     ASSERT_TRUE(FieldArea::main);
     EXPECT_EQ(FieldArea::size, Engine::Vector2(700, 700)) << "from the shipped layout";
@@ -309,9 +309,9 @@ TEST(FieldView, BackgroundTakesTheLocationPictureAndAnOffset) {
     BoardFixture f;
     FieldBackground::background = "MapLocation2";
     f.RunSeconds(0.5f);
-    f.scene.ui->ShowPage("Field");
+    f.scene.Get<Kestrel::UIAssistant>()->ShowPage("Field");
     f.RunFrames(1);
-    Engine::Transform* element = f.scene.ui->FindPanel("Field")->transform->Find("FieldBackground");
+    Engine::Transform* element = f.scene.Get<Kestrel::UIAssistant>()->FindPanel("Field")->transform->Find("FieldBackground");
     ASSERT_TRUE(element);
     auto* background = element->gameObject->GetComponent<FieldBackground>();
     ASSERT_TRUE(background);

@@ -54,11 +54,11 @@ public:
 };
 
 inline void RegisterRecordingPiece(Kestrel::Testing::BoardFixture& f, const std::string& type, bool bombBreaker) {
-    f.scene.session->chipInfos.push_back({type, type, true, ""});
+    f.scene.Get<Kestrel::SessionAssistant>()->chipInfos.push_back({type, type, true, ""});
     for (size_t i = 0; i < Chip::chipTypes.size(); ++i) {
         const std::string name = type + std::string(Chip::chipTypes[i]);
         const int id = static_cast<int>(i);
-        f.scene.content->Register(name, [name, type, id, bombBreaker](World& world) {
+        f.scene.Get<Kestrel::Engine::ContentAssistant>()->Register(name, [name, type, id, bombBreaker](World& world) {
             GameObject* go = world.CreateGameObject(name);
             go->SetActive(false);
             go->AddComponent<Kestrel::Engine::SkeletonAnimation>()->skeletonName = "SimpleChipRed";

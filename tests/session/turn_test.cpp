@@ -29,7 +29,7 @@ constexpr const char* kBoard = "B G R\nR R G";
 // Frames until the swap in progress ends.
 int RunSwap(BoardFixture& f) {
     int frames = 0;
-    while (f.scene.session->swaping && frames < 600) {
+    while (f.scene.Get<Kestrel::SessionAssistant>()->swaping && frames < 600) {
         f.RunFrames(1);
         ++frames;
     }
@@ -47,7 +47,7 @@ std::shared_ptr<std::vector<std::string>> RecordPages() {
 TEST(PlayerSwap, KeptSwapIsMatchedAfterTheMatchingDelay) {
     BoardFixture f;
     ASSERT_TRUE(f.Play("B G R\nR R G"));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     EXPECT_EQ(s.movesCount, 30);
     EXPECT_EQ(s.eventCount, 1);
     Chip* green = f.ChipAt(2, 0);
@@ -77,7 +77,7 @@ TEST(PlayerSwap, SwapWithoutMatchGoesBackCostingOnlyTheLife) {
     BoardFixture f;
     SessionTests::SoundLog sounds(f);
     ASSERT_TRUE(f.Play(kBoard));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     Chip* a = f.ChipAt(0, 1);
     Chip* b = f.ChipAt(1, 1);
     const Engine::Vector3 home = a->transform->position();
@@ -104,15 +104,15 @@ TEST(PlayerSwap, GuardsRefuseWithoutEffect) {
         Limitation limitation = Limitation::Moves;
     };
     const Case cases[] = {
-        {"not playing", [](BoardFixture& f) { f.scene.session->isPlaying = false; }, false, false},
-        {"no interaction", [](BoardFixture& f) { f.scene.session->iteraction = false; }, false, false},
-        {"no interaction, opponent", [](BoardFixture& f) { f.scene.session->iteraction = false; }, true, true},
-        {"a swap in progress", [](BoardFixture& f) { f.scene.session->swaping = true; }, false, false},
+        {"not playing", [](BoardFixture& f) { f.scene.Get<Kestrel::SessionAssistant>()->isPlaying = false; }, false, false},
+        {"no interaction", [](BoardFixture& f) { f.scene.Get<Kestrel::SessionAssistant>()->iteraction = false; }, false, false},
+        {"no interaction, opponent", [](BoardFixture& f) { f.scene.Get<Kestrel::SessionAssistant>()->iteraction = false; }, true, true},
+        {"a swap in progress", [](BoardFixture& f) { f.scene.Get<Kestrel::SessionAssistant>()->swaping = true; }, false, false},
         {"a chip destroying", [](BoardFixture& f) { f.ChipAt(0, 1)->destroying = true; }, false, false},
         {"a chip busy", [](BoardFixture& f) { f.ChipAt(2, 0)->SetBusy(true); }, false, false},
-        {"no moves left", [](BoardFixture& f) { f.scene.session->movesCount = 0; }, false, false},
-        {"no moves left, opponent", [](BoardFixture& f) { f.scene.session->movesCount = 0; }, true, true},
-        {"no time left", [](BoardFixture& f) { f.scene.session->timeLeft = 0; }, false, false, Limitation::Time},
+        {"no moves left", [](BoardFixture& f) { f.scene.Get<Kestrel::SessionAssistant>()->movesCount = 0; }, false, false},
+        {"no moves left, opponent", [](BoardFixture& f) { f.scene.Get<Kestrel::SessionAssistant>()->movesCount = 0; }, true, true},
+        {"no time left", [](BoardFixture& f) { f.scene.Get<Kestrel::SessionAssistant>()->timeLeft = 0; }, false, false, Limitation::Time},
     };
     for (const Case& c : cases) {
         BoardFixture f;
@@ -120,7 +120,7 @@ TEST(PlayerSwap, GuardsRefuseWithoutEffect) {
         level.limitation = c.limitation;
         ASSERT_TRUE(f.Play(kBoard, level)) << c.what;
         c.arrange(f);
-        SessionAssistant& s = *f.scene.session;
+        SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
         const bool wasSwapping = s.swaping;
         s.SwapByPlayer(f.ChipAt(0, 1), f.ChipAt(1, 1), false, c.byAI);
         EXPECT_EQ(s.swaping && !wasSwapping, c.accepted) << c.what;
@@ -129,14 +129,14 @@ TEST(PlayerSwap, GuardsRefuseWithoutEffect) {
     // A blocker in either cell.
     BoardFixture f;
     ASSERT_TRUE(f.Play("B Gc R\nR R G"));
-    f.scene.session->SwapByPlayer(f.ChipAt(0, 1), f.ChipAt(1, 1), false);
-    EXPECT_FALSE(f.scene.session->swaping);
+    f.scene.Get<Kestrel::SessionAssistant>()->SwapByPlayer(f.ChipAt(0, 1), f.ChipAt(1, 1), false);
+    EXPECT_FALSE(f.scene.Get<Kestrel::SessionAssistant>()->swaping);
 }
 
 TEST(PlayerSwap, OpponentSwapIsKeptWithoutMatchAndCostsNoMove) {
     BoardFixture f;
     ASSERT_TRUE(f.Play(kBoard));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     Chip* a = f.ChipAt(0, 1);
     Chip* b = f.ChipAt(1, 1);
     s.SwapByPlayer(a, b, true, true);
@@ -150,7 +150,7 @@ TEST(PlayerSwap, OpponentSwapIsKeptWithoutMatchAndCostsNoMove) {
 TEST(PlayerSwap, ChipDestroyedInFlightAbortsTheSwap) {
     BoardFixture f;
     ASSERT_TRUE(f.Play(kBoard));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     Chip* b = f.ChipAt(1, 1);
     s.SwapByPlayer(f.ChipAt(0, 1), b, false);
     f.RunFrames(3);
@@ -170,7 +170,7 @@ TEST(Mixes, TheFirstTypeOfTheRowReceivesTheMixInTheSwappedIntoCell) {
         BoardFixture f;
         SessionTests::UseTestPieces(f);
         ASSERT_TRUE(f.Play("RA GZ B\nB G R\nR R G"));
-        SessionAssistant& s = *f.scene.session;
+        SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
         ASSERT_TRUE(s.LoadMixes(R"([{"a": "TestB", "b": "TestB", "function": "Other"},
                                     {"a": "TestA", "b": "TestB", "function": "TestMix"}])"));
         Chip* receiver = f.ChipAt(0, 2);
@@ -218,7 +218,7 @@ TEST(Mixes, ShippedTableFindsRowsInEitherOrder) {
     EXPECT_FALSE(Mix::ContainsThisMix("SimpleChip", "SimpleChip"));
     EXPECT_FALSE(Mix::ContainsThisMix("SimpleChip", "HLineBomb"));
     std::string error;
-    EXPECT_FALSE(f.scene.session->LoadMixes(R"([{"a": "HLineBomb", "function": "LineMix"}])", &error));
+    EXPECT_FALSE(f.scene.Get<Kestrel::SessionAssistant>()->LoadMixes(R"([{"a": "HLineBomb", "function": "LineMix"}])", &error));
     EXPECT_NE(error, "");
     EXPECT_TRUE(Mix::ContainsThisMix("HLineBomb", "HLineBomb")) << "a refused table keeps the old one";
 }
@@ -226,7 +226,7 @@ TEST(Mixes, ShippedTableFindsRowsInEitherOrder) {
 TEST(Watchdog, DestroysWhatHoldsAStillBoardForFourSeconds) {
     BoardFixture f;
     ASSERT_TRUE(f.Play(kBoard));
-    SessionAssistant& s = *f.scene.session;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     Engine::Ref<Chip> stuck = f.ChipAt(0, 0);
     stuck->SetBusy(true);
     // Events keep it alive however long it stays busy.
@@ -260,13 +260,13 @@ TEST(LevelStart, PagesSessionAndCamera) {
         auto pages = RecordPages();
         ASSERT_TRUE(f.Play(kBoard, level));
         EXPECT_EQ(*pages, (std::vector<std::string>{"Loading", "GoalMoves", "Field"}));
-        SessionAssistant& s = *f.scene.session;
+        SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
         EXPECT_TRUE(s.isPlaying);
         EXPECT_TRUE(s.enabled());
         EXPECT_EQ(s.eventCount, 1);
         EXPECT_EQ(s.movesCount, 20);
-        EXPECT_TRUE(f.scene.camera->playing);
-        const Engine::Vector3 at = f.scene.camera->transform->position(), target = f.scene.camera->GetTargetPosition();
+        EXPECT_TRUE(f.scene.Get<Kestrel::GameCamera>()->playing);
+        const Engine::Vector3 at = f.scene.Get<Kestrel::GameCamera>()->transform->position(), target = f.scene.Get<Kestrel::GameCamera>()->GetTargetPosition();
         EXPECT_NEAR(Engine::Vector3::Distance(at, target), 0, 1e-5) << "slid in";
     }
     {
@@ -274,7 +274,7 @@ TEST(LevelStart, PagesSessionAndCamera) {
         Engine::Application::ForceOffline(true);
         BoardFixture f;
         ASSERT_TRUE(f.Play(kBoard, level));
-        EXPECT_EQ(f.scene.session->movesCount, 25);
+        EXPECT_EQ(f.scene.Get<Kestrel::SessionAssistant>()->movesCount, 25);
         Engine::Application::ForceOffline(false);
     }
     {
@@ -285,22 +285,22 @@ TEST(LevelStart, PagesSessionAndCamera) {
         std::shared_ptr<LevelProfile> profile = f.Profile(kBoard, level);
         profile->tutorial = TutorialType::MATCH_BASIC;
         LevelProfile::main = profile;
-        f.scene.field->StartLevel();
+        f.scene.Get<Kestrel::FieldAssistant>()->StartLevel();
         f.RunSeconds(4);
         EXPECT_EQ(*pages, (std::vector<std::string>{"Loading", "GoalTime", "Tutorial"}));
-        EXPECT_FLOAT_EQ(f.scene.session->timeLeft, 60) << "timed play lasts the configured time";
+        EXPECT_FLOAT_EQ(f.scene.Get<Kestrel::SessionAssistant>()->timeLeft, 60) << "timed play lasts the configured time";
     }
 }
 
 TEST(LevelStart, ThePlayersMoveAdjustmentAndThePageSaves) {
     BoardFixture f;
-    ProfileAssistant* profiles = f.scene.profile;
+    ProfileAssistant* profiles = f.scene.Get<Kestrel::ProfileAssistant>();
     profiles->local_profile->current_level = 20;
     profiles->local_profile->movesPoint = -2 * UserProfile::movesMagni;
     BoardFixture::Level level;
     level.limit = 20;
     ASSERT_TRUE(f.Play(kBoard, level));
-    EXPECT_EQ(f.scene.session->movesCount, 22) << "two moves for a player who keeps losing";
+    EXPECT_EQ(f.scene.Get<Kestrel::SessionAssistant>()->movesCount, 22) << "two moves for a player who keeps losing";
     EXPECT_FALSE(Engine::KeyValueStore::main().entries().empty()) << "the profile is saved on page changes";
 }
 
@@ -309,31 +309,31 @@ TEST(LevelStart, ABoardThatCannotBeBuiltGoesBackToTheMap) {
     std::shared_ptr<LevelProfile> profile = f.Profile("R G B");
     profile->colorCount = 9;
     LevelProfile::main = profile;
-    f.scene.field->StartLevel();
+    f.scene.Get<Kestrel::FieldAssistant>()->StartLevel();
     f.RunSeconds(2);
-    EXPECT_NE(f.scene.field->lastBuildError, "");
-    EXPECT_FALSE(f.scene.session->isPlaying);
-    EXPECT_EQ(f.scene.ui->CurrentPage, "LevelList");
+    EXPECT_NE(f.scene.Get<Kestrel::FieldAssistant>()->lastBuildError, "");
+    EXPECT_FALSE(f.scene.Get<Kestrel::SessionAssistant>()->isPlaying);
+    EXPECT_EQ(f.scene.Get<Kestrel::UIAssistant>()->CurrentPage, "LevelList");
 }
 
 TEST(Arbiter, LimitOverWithoutGoalsLosesAndTimedLevelsWin) {
     {
         BoardFixture f;
         ASSERT_TRUE(f.Play(kBoard));
-        SessionAssistant& s = *f.scene.session;
+        SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
         s.limitationRoutineIsOver = true;
         f.RunSeconds(1.5f);
         EXPECT_EQ(s.result, SessionAssistant::Result::Lose);
-        EXPECT_EQ(f.scene.ui->CurrentPage, "YouLose");
+        EXPECT_EQ(f.scene.Get<Kestrel::UIAssistant>()->CurrentPage, "YouLose");
         EXPECT_FALSE(Slot::folder) << "board removed";
-        EXPECT_FALSE(f.scene.camera->playing);
+        EXPECT_FALSE(f.scene.Get<Kestrel::GameCamera>()->playing);
     }
     {
         BoardFixture f;
         BoardFixture::Level level;
         level.limitation = Limitation::Time;
         ASSERT_TRUE(f.Play(kBoard, level));
-        SessionAssistant& s = *f.scene.session;
+        SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
         auto pages = RecordPages();
         s.timeLeft = 0;  // no seconds left to burn into bombs
         s.limitationRoutineIsOver = true;
@@ -349,8 +349,8 @@ TEST(Arbiter, LimitOverWithoutGoalsLosesAndTimedLevelsWin) {
 TEST(Session, QuitPauseAndTheSettingsPopup) {
     BoardFixture f;
     ASSERT_TRUE(f.Play(kBoard));
-    SessionAssistant& s = *f.scene.session;
-    UIAssistant& ui = *f.scene.ui;
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
+    UIAssistant& ui = *f.scene.Get<Kestrel::UIAssistant>();
     s.OnApplicationPause(true);
     EXPECT_EQ(ui.CurrentPage, "Pause");
     EXPECT_EQ(Engine::Time::timeScale, 0.f) << "the game's clock stops under the pause page";

@@ -15,7 +15,7 @@
 #include "game/pieces/chip.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/project_parameters.h"
-#include "game/session/level_driver.h"
+#include "game/scene/level_driver.h"
 #include "game/session/session_assistant.h"
 
 namespace Kestrel::Testing {
@@ -75,7 +75,7 @@ BoardFixture::BoardFixture(uint64_t seed) {
     scene = BuildMainScene(world);
     EXPECT_EQ(scene.errors, "") << "the shipped configuration must load";
     // A player with full lives, as after the first start.
-    if (scene.profile && scene.profile->local_profile) (*scene.profile->local_profile)["life"] = scene.parameters->lifes_limit;
+    if (scene.Get<Kestrel::ProfileAssistant>() && scene.Get<Kestrel::ProfileAssistant>()->local_profile) (*scene.Get<Kestrel::ProfileAssistant>()->local_profile)["life"] = scene.Get<Kestrel::ProjectParameters>()->lifes_limit;
 }
 
 BoardFixture::~BoardFixture() { LevelProfile::main.reset(); }
@@ -202,13 +202,13 @@ bool BoardFixture::Build(std::string_view picture, const Level& level) { return 
 
 bool BoardFixture::BuildProfile(std::shared_ptr<LevelProfile> profile) {
     LevelProfile::main = std::move(profile);
-    SessionAssistant* session = scene.session;
+    SessionAssistant* session = scene.Get<Kestrel::SessionAssistant>();
     session->SetEnabled(false);
     session->isPlaying = false;
-    Engine::RoutineHandle building = scene.field->StartCoroutine(scene.field->CreateField());
+    Engine::RoutineHandle building = scene.Get<Kestrel::FieldAssistant>()->StartCoroutine(scene.Get<Kestrel::FieldAssistant>()->CreateField());
     for (int frames = 0; !building.done() && frames < 30; ++frames) world.Tick(kStep);
     EXPECT_TRUE(building.done()) << "the board builder did not finish";
-    if (!scene.field->lastBuildError.empty()) return false;
+    if (!scene.Get<Kestrel::FieldAssistant>()->lastBuildError.empty()) return false;
     session->SetEnabled(true);
     session->eventCount += 1;
     session->isPlaying = true;

@@ -10,8 +10,9 @@
 #include "game/pieces/boosters/ibooster_logic.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/ui_assistant.h"
-#include "game/shop/item_counter.h"
-#include "game/shop/item_mask.h"
+#include "game/profile/item_counter.h"
+#include "game/profile/item_mask.h"
+#include "game/shell/page_names.h"
 
 namespace Kestrel {
 
@@ -53,7 +54,7 @@ void BoosterButton::OnClick() {
     } else if (BoosterInventory::Owns(boosterItemId)) {
         page = type == BoosterButtonType::Use ? "BoosterUse" : "BoosterSelect";
     } else {
-        ui->StackPage("StoreBooster", true);
+        ui->StackPage(Pages::StoreBooster, true);
         return;
     }
     ui->ShowPage(page);

@@ -8,7 +8,7 @@
 
 #include "engine/component.h"
 #include "engine/object.h"
-#include "game/board/enum_common.h"
+#include "game/utils/enum_common.h"
 #include "game/board/level_profile.h"
 
 namespace Kestrel {

@@ -1,7 +1,7 @@
 #include "game/pieces/boosters/booster_inventory.h"
 
 #include "game/profile/profile_assistant.h"
-#include "game/shop/item_counter.h"
+#include "game/profile/item_counter.h"
 
 namespace Kestrel::BoosterInventory {
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "engine/object.h"
-#include "game/board/side.h"
+#include "game/utils/side.h"
 #include "game/pieces/boosters/ibooster_logic.h"
 
 namespace Kestrel {

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "engine/json_full.h"
-#include "game/board/enum_common.h"
+#include "game/utils/enum_common.h"
 
 namespace Kestrel {
 namespace {

@@ -3,6 +3,7 @@
 #include "engine/game_object.h"
 #include "engine/ui/selectable.h"
 #include "game/shell/ui_assistant.h"
+#include "game/shell/page_names.h"
 
 namespace Kestrel {
 namespace {
@@ -40,7 +41,7 @@ void BoosterPageClose::Close() {
     if (previous)
         ui->ShowPreviousPage();
     else
-        ui->ShowPage("Field");
+        ui->ShowPage(Pages::Field);
 }
 
 }  // namespace Kestrel

@@ -4,13 +4,14 @@
 #include "engine/input.h"
 #include "engine/skeleton_animation.h"
 #include "engine/world.h"
-#include "game/board/utils.h"
+#include "game/utils/utils.h"
 #include "game/pieces/boosters/booster_button.h"
 #include "game/pieces/boosters/booster_inventory.h"
 #include "game/session/control_assistant.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
+#include "game/shell/page_names.h"
 
 namespace Kestrel {
 
@@ -102,12 +103,12 @@ Engine::Routine IBoosterLogic::Finish() {
     auto settled = [] { return CPanel::uiAnimation == 0; };
     while (!ended_) {
         UIAssistant* ui = UIAssistant::main;
-        if (!ui || ui->CurrentPage == "Field") {
+        if (!ui || ui->CurrentPage == Pages::Field) {
             // Nothing to change: end here.
             Disable("Field");
             break;
         }
-        if (settled()) ui->ShowPage("Field");
+        if (settled()) ui->ShowPage(Pages::Field);
         if (ended_) break;
         co_await Engine::NextFrame{};
     }

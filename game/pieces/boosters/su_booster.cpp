@@ -5,7 +5,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/world.h"
-#include "game/board/utils.h"
+#include "game/utils/utils.h"
 #include "game/pieces/boosters/booster_inventory.h"
 #include "game/pieces/boosters/su_booster_button.h"
 #include "game/session/session_assistant.h"

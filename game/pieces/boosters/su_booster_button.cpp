@@ -10,8 +10,9 @@
 #include "game/pieces/boosters/booster_inventory.h"
 #include "game/profile/user_profile.h"
 #include "game/shell/ui_assistant.h"
-#include "game/shop/item_counter.h"
-#include "game/shop/item_mask.h"
+#include "game/profile/item_counter.h"
+#include "game/profile/item_mask.h"
+#include "game/shell/page_names.h"
 
 namespace Kestrel {
 namespace {
@@ -78,7 +79,7 @@ void SUBoosterButton::OnClick() {
         return;
     }
     BoosterButton::boosterSelectedId = boosterItemId;
-    if (UIAssistant* ui = UIAssistant::main) ui->StackPage("StoreBooster", true);
+    if (UIAssistant* ui = UIAssistant::main) ui->StackPage(Pages::StoreBooster, true);
 }
 
 void SUBoosterButton::Unequip() {

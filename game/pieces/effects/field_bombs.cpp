@@ -7,7 +7,7 @@
 #include "engine/skeleton_animation.h"
 #include "engine/world.h"
 #include "game/board/slot.h"
-#include "game/board/utils.h"
+#include "game/utils/utils.h"
 #include "game/pieces/chip.h"
 #include "game/pieces/effects/lightning.h"
 #include "game/pieces/piece_tools.h"

@@ -1,0 +1,20 @@
+#include "game/flow/install.h"
+
+#include "engine/scene_context.h"
+#include "game/flow/game_flow.h"
+#include "game/profile/profile_assistant.h"
+#include "game/shell/ui_assistant.h"
+#include "game/shell/ui_elements.h"
+
+namespace Kestrel {
+
+void InstallFlow(Engine::SceneContext& scene) {
+    scene.AddController<GameFlow>("GameFlow");
+    UIAssistant::onShowPage.AddListener([](const std::string& page) { ProfileAssistant::OnPageShown(page); });
+    UIElements::RegisterAction("StartLevel", [](const std::string&) { GameFlow::StartLevel(); });
+    UIElements::RegisterAction("PlayNextLevel", [](const std::string&) {
+        if (GameFlow* flow = GameFlow::main) flow->PlayNextLevel();
+    });
+}
+
+}  // namespace Kestrel

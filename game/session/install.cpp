@@ -1,0 +1,70 @@
+#include "game/session/install.h"
+
+#include "engine/camera.h"
+#include "engine/content_assistant.h"
+#include "engine/game_object.h"
+#include "engine/rendering.h"
+#include "engine/scene_context.h"
+#include "engine/world.h"
+#include "game/board/game_camera.h"
+#include "game/profile/project_parameters.h"
+#include "game/session/control_assistant.h"
+#include "game/session/game_cursor.h"
+#include "game/session/session_assistant.h"
+#include "game/shell/c_panel.h"
+#include "game/shell/page_names.h"
+#include "game/shell/ui_assistant.h"
+#include "game/shell/ui_elements.h"
+
+namespace Kestrel {
+namespace {
+void RegisterCursor(Engine::ContentAssistant& content) {
+    content.Register("GameCursor", [](Engine::World& world) {
+        Engine::GameObject* go = world.CreateGameObject("GameCursor");
+        go->SetActive(false);
+        auto* sprite = go->AddComponent<Engine::SpriteRenderer>();
+        sprite->sprite = "GameCursor";
+        sprite->sortingLayerName = "Foreground";
+        const float offset = ProjectParameters::main ? ProjectParameters::main->slot_offset : 0.7f;
+        sprite->size = {offset, offset};
+        go->AddComponent<GameCursor>();
+        go->SetActive(true);
+        return go;
+    });
+}
+
+void RegisterActions() {
+    using UIElements::RegisterAction;
+    // Back to the board from a popup over it, only while the level is on.
+    RegisterAction("Resume", [](const std::string&) {
+        if (UIAssistant* ui = UIAssistant::main; ui && SessionAssistant::main && SessionAssistant::main->isPlaying)
+            ui->ShowPage(Pages::Field);
+    });
+    RegisterAction("Continue", [](const std::string&) {
+        if (SessionAssistant* s = SessionAssistant::main; s && CPanel::Settled()) s->Continue();
+    });
+    RegisterAction("AddExtraTime", [](const std::string&) {
+        if (SessionAssistant* s = SessionAssistant::main; s && CPanel::Settled()) s->AddExtraTime();
+    });
+    RegisterAction("RestartLevel", [](const std::string&) {
+        if (SessionAssistant* s = SessionAssistant::main) s->RestartLevel();
+    });
+}
+}  // namespace
+
+SessionAssistant& InstallSession(Engine::SceneContext& scene, GameCamera& camera) {
+    SessionAssistant* session = scene.AddController<SessionAssistant>("SessionAssistant");
+    scene.LoadTable("config/chip_infos.json", true,
+                    [session](const std::string& text, std::string* error) { return session->LoadChipInfos(text, error); });
+    scene.LoadTable("config/combinations.json", true,
+                    [session](const std::string& text, std::string* error) { return session->LoadCombinations(text, error); });
+    scene.LoadTable("config/mixes.json", true,
+                    [session](const std::string& text, std::string* error) { return session->LoadMixes(text, error); });
+    ControlAssistant* control = scene.AddController<ControlAssistant>("ControlAssistant");
+    control->controlCamera = camera.gameObject->GetComponent<Engine::Camera>();
+    RegisterCursor(scene.content);
+    RegisterActions();
+    return *session;
+}
+
+}  // namespace Kestrel

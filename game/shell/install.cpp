@@ -1,0 +1,51 @@
+#include "game/shell/install.h"
+
+#include "engine/game_object.h"
+#include "engine/scene_context.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "game/shell/audio_assistant.h"
+#include "game/shell/c_panel.h"
+#include "game/shell/page_table.h"
+#include "game/shell/ui_assistant.h"
+#include "game/shell/ui_elements.h"
+
+namespace Kestrel {
+namespace {
+void RegisterActions() {
+    using UIElements::RegisterAction;
+    RegisterAction("ShowPage", [](const std::string& page) {
+        if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(page);
+    });
+    RegisterAction("StackPage", [](const std::string& page) {
+        if (UIAssistant* ui = UIAssistant::main; ui && CPanel::Settled()) ui->StackPage(page, true);
+    });
+    RegisterAction("ShowPreviousPage", [](const std::string&) {
+        if (UIAssistant* ui = UIAssistant::main; ui && CPanel::Settled()) ui->ShowPreviousPage();
+    });
+    RegisterAction("Music", [](const std::string& on) {
+        if (AudioAssistant* audio = AudioAssistant::main) audio->SetMusicOn(on == "on");
+    });
+    RegisterAction("SFX", [](const std::string& on) {
+        if (AudioAssistant* audio = AudioAssistant::main) audio->SetSfxOn(on == "on");
+    });
+    UIElements::RegisterState("Music", [] { return AudioAssistant::main && AudioAssistant::main->isMusicOn; });
+    UIElements::RegisterState("SFX", [] { return AudioAssistant::main && AudioAssistant::main->isSfxOn; });
+}
+}  // namespace
+
+void InstallShell(Engine::SceneContext& scene) {
+    Engine::GameObject* root = scene.world.CreateUIObject("UIAssistant");
+    root->AddComponent<Engine::Canvas>();
+    UIAssistant* ui = root->AddComponent<UIAssistant>();
+    scene.controllers.Add(ui);
+    scene.AddController<AudioAssistant>("AudioAssistant");
+    scene.AddController<Engine::EventSystem>("EventSystem");
+    RegisterActions();
+    scene.AfterInstall([ui](Engine::SceneContext& s) {
+        s.LoadTable("ui/pages.json", true,
+                    [ui](const std::string& text, std::string* error) { return PageTable::Load(*ui, text, error); });
+    });
+}
+
+}  // namespace Kestrel
