@@ -1,5 +1,6 @@
 #include "engine/application.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -88,6 +89,21 @@ bool Application::ResourceExists(std::string_view relativePath) {
     if (!IsSafeRelativePath(relativePath)) return false;
     std::error_code ec;
     return std::filesystem::is_regular_file(std::filesystem::path(ContentDir()) / std::string(relativePath), ec);
+}
+
+std::vector<std::string> Application::ListResources(std::string_view folder, std::string_view suffix) {
+    std::vector<std::string> names;
+    if (!IsSafeRelativePath(folder)) return names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(std::filesystem::path(ContentDir()) / std::string(folder), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            it->is_regular_file(ec))
+            names.push_back(std::string(folder) + "/" + name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void Application::OpenURL(const std::string& url) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Kestrel::Engine {
 
@@ -48,6 +49,9 @@ public:
     // or climb out of the content folder are refused.
     static bool ReadResource(std::string_view relativePath, std::string& out);
     static bool ResourceExists(std::string_view relativePath);
+    // The relative paths of the packaged files directly in `folder` whose names end in `suffix`,
+    // sorted by name; none for a folder that is missing or unsafe.
+    static std::vector<std::string> ListResources(std::string_view folder, std::string_view suffix);
     // True for a relative path made only of plain names (no "..", no leading '/').
     static bool IsSafeRelativePath(std::string_view path);
 

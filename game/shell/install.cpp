@@ -43,8 +43,8 @@ void InstallShell(Engine::SceneContext& scene) {
     scene.AddController<Engine::EventSystem>("EventSystem");
     RegisterActions();
     scene.AfterInstall([ui](Engine::SceneContext& s) {
-        s.LoadTable("ui/pages.json", true,
-                    [ui](const std::string& text, std::string* error) { return PageTable::Load(*ui, text, error); });
+        std::string error;
+        if (!PageTable::LoadFolder(*ui, "ui/pages", &error)) s.Fail("ui/pages unreadable: " + error);
     });
 }
 

@@ -1,9 +1,12 @@
 #include "game/shell/page_table.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <vector>
 
+#include "engine/application.h"
 #include "engine/game_object.h"
 #include "engine/json_full.h"
 #include "engine/skeleton_animation.h"
@@ -190,6 +193,75 @@ bool PageTable::Load(UIAssistant& ui, std::string_view jsonText, std::string* er
         if (error) *error = parseError;
         return false;
     }
+    return LoadDocument(ui, doc, error);
+}
+
+bool PageTable::MergePageFiles(const std::vector<std::pair<std::string, std::string>>& files, Json& document,
+                               std::string* error) {
+    struct Entry {
+        double order;
+        std::string file;
+        const char* kind;
+        Json element;
+    };
+    std::vector<Entry> elements;
+    Json pages = Json::array();
+    std::vector<Json> docs(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        const auto& [path, text] = files[i];
+        auto fail = [&](const std::string& why) {
+            if (error) *error = path + ": " + why;
+            return false;
+        };
+        std::string parseError;
+        Json& doc = docs[i];
+        if (!Engine::ParseJson(text, doc, &parseError)) return fail(parseError);
+        if (!doc.is_object()) return fail("expected an object");
+        if (!doc.contains("order") || !doc["order"].is_number()) return fail("needs a number \"order\"");
+        const std::string stem = std::filesystem::path(path).stem().string();
+        bool any = false;
+        for (const char* kind : {"page", "panel", "overlay"}) {
+            if (!doc.contains(kind)) continue;
+            any = true;
+            const Json& part = doc[kind];
+            if (!part.is_object() || !part.contains("name") || !part["name"].is_string() || part["name"].get<std::string>() != stem)
+                return fail(std::string("its \"") + kind + "\" must be an object named \"" + stem + "\" like the file");
+            if (std::string(kind) == "page")
+                pages.push_back(part);
+            else
+                elements.push_back({doc["order"].get<double>(), path, kind, part});
+        }
+        if (!any) return fail("holds no \"page\", \"panel\" or \"overlay\"");
+    }
+    std::stable_sort(elements.begin(), elements.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    Json panels = Json::array(), overlays = Json::array();
+    for (Entry& e : elements) (std::string(e.kind) == "panel" ? panels : overlays).push_back(std::move(e.element));
+    document = Json::object();
+    document["panels"] = std::move(panels);
+    document["overlays"] = std::move(overlays);
+    document["pages"] = std::move(pages);
+    return true;
+}
+
+bool PageTable::LoadFolder(UIAssistant& ui, const char* folder, std::string* error) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& path : Engine::Application::ListResources(folder, ".json")) {
+        std::string text;
+        if (!Engine::Application::ReadResource(path, text)) {
+            if (error) *error = path + " cannot be read";
+            return false;
+        }
+        files.emplace_back(path, std::move(text));
+    }
+    if (files.empty()) {
+        if (error) *error = std::string("no page files in ") + folder;
+        return false;
+    }
+    Json doc;
+    return MergePageFiles(files, doc, error) && LoadDocument(ui, doc, error);
+}
+
+bool PageTable::LoadDocument(UIAssistant& ui, const Json& doc, std::string* error) {
     Engine::World* world = ui.gameObject->world;
     Engine::GameObject* holder = world->CreateUIObject("Panels", ui.transform);
     static_cast<Engine::RectTransform*>(holder->transform)->Stretch();

@@ -1,7 +1,14 @@
 #pragma once
-// Pages and panels as data (content/ui/pages.json). The file lists panels — interface elements
-// with an optional show and hide clip, a rectangle, child elements and behaviours bound by type
-// name — and pages, each naming the panels it shows and those it leaves alone:
+// Pages and panels as data: one file a page, content/ui/pages/NAME.json, holding the page, the
+// panel of the same name and the place of that panel among all others:
+//
+//   {"order": 30, "page": {"name": "Field", "panels": ["Field"], ...}, "panel": {"name": "Field", ...}}
+//
+// Panels are built in ascending "order" (later ones are drawn over earlier ones); a file may hold
+// an "overlay" instead of a panel. Merged, the files make one document that lists panels —
+// interface elements with an optional show and hide clip, a rectangle, child elements and
+// behaviours bound by type name — and pages, each naming the panels it shows and those it leaves
+// alone:
 //
 //   {"panels": [{"name": "Field",
 //                "show": {"clip": "FieldShow", "length": 0.3, "effect": "Fade"}, "hide": "...",
@@ -20,6 +27,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/json.h"
 
@@ -40,6 +49,13 @@ public:
     // Builds the panels under the page system's object and sets its pages. A text that cannot be
     // read is refused with the reason, and nothing is built.
     static bool Load(UIAssistant& ui, std::string_view jsonText, std::string* error = nullptr);
+    static bool LoadDocument(UIAssistant& ui, const Engine::Json& document, std::string* error = nullptr);
+    // Merges the page files (path and text of each) into one document; false, with the reason
+    // naming the file, when one cannot be read or two define the same name.
+    static bool MergePageFiles(const std::vector<std::pair<std::string, std::string>>& files, Engine::Json& document,
+                               std::string* error);
+    // Reads every page file of the content folder `folder` and builds them.
+    static bool LoadFolder(UIAssistant& ui, const char* folder, std::string* error = nullptr);
 };
 
 }  // namespace Kestrel

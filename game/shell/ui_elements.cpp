@@ -236,6 +236,7 @@ bool AddButton(Engine::GameObject& go, const Json& o, std::string* error) {
     std::string action, argument;
     if (!ReadText(o, "action", action, error) || !ReadText(o, "argument", argument, error)) return false;
     if (action.empty()) return Fail(error, "a button needs an \"action\"");
+    if (!HasAction(action)) return Fail(error, "no page action named \"" + action + "\"");
     auto* button = go.AddComponent<Engine::Button>();
     button->targetGraphic = go.GetComponent<Engine::Graphic>();
     Engine::Ref<Engine::Transform> self(go.transform);
@@ -255,6 +256,7 @@ bool AddToggle(Engine::GameObject& go, const Json& o, std::string* error) {
     std::string action;
     if (!ReadText(o, "action", action, error)) return false;
     if (action.empty()) return Fail(error, "a toggle needs an \"action\"");
+    if (!HasAction(action)) return Fail(error, "no page action named \"" + action + "\"");
     auto* toggle = go.AddComponent<Engine::Toggle>();
     toggle->targetGraphic = go.GetComponent<Engine::Graphic>();
     toggle->onValueChanged.AddListener([action](bool on) { Invoke(action, on ? "on" : "off"); });

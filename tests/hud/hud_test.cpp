@@ -360,6 +360,7 @@ TEST(PageWidgets, MalformedWidgetsAreRefusedWithTheirPlace) {
         {R"({"name": "A", "text": {"fontSize": 0}})", "fontSize"},
         {R"({"name": "A", "text": {"alignment": "Top"}})", "unknown alignment"},
         {R"({"name": "A", "button": {}})", "needs an \"action\""},
+        {R"({"name": "A", "button": {"action": "NoSuchAction"}})", "no page action named \"NoSuchAction\""},
         {R"({"name": "A", "slider": {"fill": "Missing"}})", "not a child"},
         {R"({"name": "A", "entrance": {"ease": "Wobbly"}})", "unknown ease"},
         {R"({"name": "A", "behaviours": [{"type": "TargetMission", "target": "Fame"}]})", "one goal"},
