@@ -7,7 +7,7 @@
 #include "engine/ui/selectable.h"
 #include "game/hud/score_bar.h"
 #include "game/shell/ui_assistant.h"
-#include "tests/goals/goals_kit.h"
+#include "tests/session/goals_kit.h"
 
 namespace GoalTests {
 namespace {

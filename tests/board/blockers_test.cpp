@@ -14,7 +14,7 @@
 #include "game/board/thorn.h"
 #include "game/board/weed.h"
 #include "game/pieces/chip.h"
-#include "tests/elements/element_test.h"
+#include "tests/support/element_test.h"
 
 using namespace Kestrel;
 using ElementTests::Drawn;

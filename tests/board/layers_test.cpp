@@ -9,7 +9,7 @@
 #include "game/board/jam.h"
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
-#include "tests/elements/element_test.h"
+#include "tests/support/element_test.h"
 
 using namespace Kestrel;
 using ElementTests::Drawn;

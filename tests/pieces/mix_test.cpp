@@ -16,7 +16,7 @@
 #include "game/pieces/effects/lightning.h"
 #include "game/pieces/ichip_logic.h"
 #include "game/pieces/ladybird.h"
-#include "tests/bombs/bomb_test_support.h"
+#include "tests/pieces/bomb_test_support.h"
 #include "tests/support/bomb_markers.h"
 
 namespace BombTests {

@@ -28,7 +28,7 @@
 #include "game/shell/ui_elements.h"
 #include "platform/sdl/art_library.h"
 #include "platform/sdl/sdl_platform.h"
-#include "tests/render/test_window.h"
+#include "tests/support/test_window.h"
 #include "tests/support/board_fixture.h"
 
 using namespace Kestrel;

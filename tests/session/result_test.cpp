@@ -11,7 +11,7 @@
 #include "game/pieces/chip.h"
 #include "game/pieces/piece_tools.h"
 #include "game/profile/user_profile.h"
-#include "tests/goals/goals_kit.h"
+#include "tests/session/goals_kit.h"
 
 namespace GoalTests {
 namespace {

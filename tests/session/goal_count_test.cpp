@@ -12,7 +12,7 @@
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
 #include "game/pieces/ladybird.h"
-#include "tests/goals/goals_kit.h"
+#include "tests/session/goals_kit.h"
 
 namespace GoalTests {
 namespace {

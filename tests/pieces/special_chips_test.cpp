@@ -10,7 +10,7 @@
 #include "game/pieces/piece_kinds.h"
 #include "game/pieces/stone_chip.h"
 #include "game/pieces/sugar_chip.h"
-#include "tests/elements/element_test.h"
+#include "tests/support/element_test.h"
 
 using namespace Kestrel;
 using ElementTests::ElementTest;

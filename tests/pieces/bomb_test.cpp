@@ -15,7 +15,7 @@
 #include "game/pieces/chip.h"
 #include "game/pieces/effects/lightning.h"
 #include "game/pieces/ladybird.h"
-#include "tests/bombs/bomb_test_support.h"
+#include "tests/pieces/bomb_test_support.h"
 #include "tests/support/bomb_markers.h"
 #include "tests/support/element_markers.h"
 

@@ -31,7 +31,7 @@
 #include "platform/sdl/scene_renderer.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/text_renderer.h"
-#include "tests/render/test_window.h"
+#include "tests/support/test_window.h"
 
 using namespace Kestrel;
 using namespace Kestrel::Engine;

@@ -5,7 +5,7 @@
 
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
-#include "tests/bombs/bomb_test_support.h"
+#include "tests/pieces/bomb_test_support.h"
 #include "tests/support/bomb_markers.h"
 
 namespace BombTests {
