@@ -186,6 +186,8 @@ UIAssistant::Page ReadPage(const Json& p, const std::set<std::string>& panels, c
 
 void PageTable::RegisterBehaviour(std::string type, Behaviour make) { Behaviours()[std::move(type)] = std::move(make); }
 
+bool PageTable::HasBehaviour(std::string_view type) { return Behaviours().count(type) > 0; }
+
 bool PageTable::Load(UIAssistant& ui, std::string_view jsonText, std::string* error) {
     Json doc;
     std::string parseError;

@@ -45,6 +45,7 @@ public:
     // object). False, with a reason, when the parameters are wrong.
     using Behaviour = std::function<bool(Engine::GameObject& element, const Engine::Json& params, std::string* error)>;
     static void RegisterBehaviour(std::string type, Behaviour make);
+    static bool HasBehaviour(std::string_view type);
 
     // Builds the panels under the page system's object and sets its pages. A text that cannot be
     // read is refused with the reason, and nothing is built.
