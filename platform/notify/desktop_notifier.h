@@ -1,0 +1,18 @@
+#pragma once
+// Shows one notification on the desktop at once.
+#include <string>
+
+namespace Kestrel::Platform {
+
+class DesktopNotifier {
+public:
+    virtual ~DesktopNotifier() = default;
+    // False (with the reason) when the desktop did not take it.
+    virtual bool Show(const std::string& title, const std::string& text, const std::string& icon, std::string* error) = 0;
+};
+
+// Notification texts go to the session bus and to other programs' command lines, which take
+// valid UTF-8 only: invalid bytes become U+FFFD and NUL characters are dropped.
+std::string CleanNotificationText(const std::string& text);
+
+}  // namespace Kestrel::Platform
