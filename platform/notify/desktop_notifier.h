@@ -11,8 +11,4 @@ public:
     virtual bool Show(const std::string& title, const std::string& text, const std::string& icon, std::string* error) = 0;
 };
 
-// Notification texts go to the session bus and to other programs' command lines, which take
-// valid UTF-8 only: invalid bytes become U+FFFD and NUL characters are dropped.
-std::string CleanNotificationText(const std::string& text);
-
 }  // namespace Kestrel::Platform

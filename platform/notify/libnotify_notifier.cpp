@@ -1,5 +1,7 @@
 #include "platform/notify/libnotify_notifier.h"
 
+#include "platform/notify/notification_checks.h"
+
 #include <libnotify/notify.h>
 #include <sys/stat.h>
 
@@ -39,17 +41,6 @@ bool BusAnswer(GDBusConnection* bus, const char* method, GVariant* args, const c
 }
 
 }  // namespace
-
-std::string CleanNotificationText(const std::string& text) {
-    std::string withoutNul;
-    withoutNul.reserve(text.size());
-    for (char c : text)
-        if (c != '\0') withoutNul.push_back(c);
-    gchar* valid = g_utf8_make_valid(withoutNul.c_str(), -1);
-    std::string out(valid);
-    g_free(valid);
-    return out;
-}
 
 LibnotifyNotifier::LibnotifyNotifier(std::string appName) : appName_(std::move(appName)) {}
 

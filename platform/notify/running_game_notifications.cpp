@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 #include "engine/log.h"
+#include "platform/notify/notification_checks.h"
 
 namespace Kestrel::Platform {
 
@@ -13,16 +13,8 @@ RunningGameNotifications::RunningGameNotifications(std::shared_ptr<DesktopNotifi
 
 void RunningGameNotifications::Schedule(const Engine::NotificationRequest& request) {
     worker_.FlushReports();
-    if (!Engine::IsValidNotificationKind(request.kind)) {
-        Engine::Log::Warning("notification kind '" + request.kind + "' refused: not a plain name");
-        return;
-    }
-    if (std::isnan(request.delaySeconds)) {
-        Engine::Log::Warning("notification '" + request.kind + "' refused: no delay");
-        return;
-    }
-    // Beyond a year the game has long been closed; the cap keeps the clock arithmetic in range.
-    double delay = std::clamp(request.delaySeconds, 0.0, 366.0 * 24 * 3600);
+    if (!AcceptRequest(request)) return;
+    double delay = std::clamp(request.delaySeconds, 0.0, kLongestNotificationDelay);
     auto due = SerialWorker::Clock::now() + std::chrono::duration_cast<SerialWorker::Clock::duration>(std::chrono::duration<double>(delay));
     worker_.PostAt(due, request.kind, [this, kind = request.kind, title = request.title, text = request.text] {
         std::string error;
@@ -33,7 +25,7 @@ void RunningGameNotifications::Schedule(const Engine::NotificationRequest& reque
 
 void RunningGameNotifications::Cancel(std::string_view kind) {
     worker_.FlushReports();
-    worker_.CancelTimed(kind);
+    if (AcceptKind(kind)) worker_.CancelTimed(kind);
 }
 
 void RunningGameNotifications::CancelAll() {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/log.h"
-#include "platform/notify/desktop_notifier.h"
+#include "platform/notify/notification_checks.h"
 
 namespace Kestrel::Platform {
 namespace {
@@ -61,7 +61,7 @@ std::string SystemdTimerNotifications::UnitName(std::string_view kind) const { r
 std::vector<std::string> SystemdTimerNotifications::ScheduleCommand(const Engine::NotificationRequest& request,
                                                                     Engine::DateTime utcNow) const {
     // Whole seconds, at least one: a timer due "now" may be missed while it is being set up.
-    double delay = std::isfinite(request.delaySeconds) ? std::max(1.0, std::ceil(request.delaySeconds)) : 1.0;
+    double delay = std::isfinite(request.delaySeconds) ? std::clamp(std::ceil(request.delaySeconds), 1.0, kLongestNotificationDelay) : 1.0;
     std::string unit = UnitName(request.kind);
     std::vector<std::string> argv = {options_.systemdRun,
                                      "--user",
@@ -98,24 +98,14 @@ std::vector<std::string> SystemdTimerNotifications::CancelAllCommand() const {
 
 void SystemdTimerNotifications::Schedule(const Engine::NotificationRequest& request) {
     worker_.FlushReports();
-    if (!Engine::IsValidNotificationKind(request.kind)) {
-        Warning("notification kind '" + request.kind + "' refused: not a plain name");
-        return;
-    }
-    if (std::isnan(request.delaySeconds)) {
-        Warning("notification '" + request.kind + "' refused: no delay");
-        return;
-    }
+    if (!AcceptRequest(request)) return;
     RunInOrder({CancelCommand(request.kind), ScheduleCommand(request, Engine::DateTime::UtcNow())},
                "scheduling notification '" + request.kind + "'");
 }
 
 void SystemdTimerNotifications::Cancel(std::string_view kind) {
     worker_.FlushReports();
-    if (!Engine::IsValidNotificationKind(kind)) {
-        Warning("notification kind '" + std::string(kind) + "' refused: not a plain name");
-        return;
-    }
+    if (!AcceptKind(kind)) return;
     RunInOrder({CancelCommand(kind)}, "cancelling notification '" + std::string(kind) + "'");
 }
 

@@ -1,0 +1,101 @@
+// The real notification paths against a notification service on a private session bus.
+#include <gtest/gtest.h>
+
+#include "engine/date_time.h"
+#include "platform/notify/desktop_notifications.h"
+#include "platform/notify/libnotify_notifier.h"
+#include "platform/notify/running_game_notifications.h"
+#include "platform/notify/systemd_timer_notifications.h"
+#include "session_bus_fixture.h"
+
+namespace Kestrel::Platform {
+namespace {
+
+using platform_test::FakeNotificationService;
+using platform_test::SessionBusTest;
+
+class LibnotifyOnTheBus : public SessionBusTest {};
+
+TEST_F(LibnotifyOnTheBus, ReachableOnlyWhileANotificationServiceIsThere) {
+    std::string why;
+    EXPECT_FALSE(LibnotifyNotifier::ServiceReachable(&why));
+    EXPECT_EQ(why, "no notification service on the session bus");
+    {
+        FakeNotificationService service(address_);
+        ASSERT_TRUE(service.running());
+        EXPECT_TRUE(LibnotifyNotifier::ServiceReachable(&why)) << why;
+    }
+}
+
+TEST_F(LibnotifyOnTheBus, ShowsANotification) {
+    FakeNotificationService service(address_);
+    ASSERT_TRUE(service.running());
+    LibnotifyNotifier notifier("Plum Tide");
+    std::string error;
+    ASSERT_TRUE(notifier.Show("Plum Tide", "Lives are full \xff", "dialog-information", &error)) << error;
+    auto got = service.received();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].appName, "Plum Tide");
+    EXPECT_EQ(got[0].summary, "Plum Tide");
+    EXPECT_EQ(got[0].body, "Lives are full \xef\xbf\xbd");
+    EXPECT_EQ(got[0].icon, "dialog-information");
+}
+
+TEST_F(LibnotifyOnTheBus, TheCommandATimerRunsShowsTheNotification) {
+    std::string notifySend = FindExecutable("notify-send");
+    if (notifySend.empty()) GTEST_SKIP() << "notify-send is not installed";
+    FakeNotificationService service(address_);
+    ASSERT_TRUE(service.running());
+    SystemdTimerOptions options;
+    options.notifySend = notifySend;
+    SystemdTimerNotifications timers(std::make_shared<SpawnProcessRunner>(), options);
+    Engine::NotificationRequest request;
+    request.kind = "noti_daily";
+    request.title = "-Plum $Tide";
+    request.text = "The daily spin is ready";
+    std::vector<std::string> argv = timers.ScheduleCommand(request, Engine::DateTime::UtcNow());
+    // What the service manager would run: the part after the first "--", with "$$" read as "$".
+    auto start = std::find(argv.begin(), argv.end(), "--") + 1;
+    std::vector<std::string> fired;
+    for (auto it = start; it != argv.end(); ++it) {
+        std::string a;
+        for (size_t i = 0; i < it->size(); ++i) {
+            a.push_back((*it)[i]);
+            if ((*it)[i] == '$' && i + 1 < it->size() && (*it)[i + 1] == '$') ++i;
+        }
+        fired.push_back(a);
+    }
+    ProcessResult r = SpawnProcessRunner().Run(fired);
+    ASSERT_TRUE(r.ok()) << r.failure << r.errors;
+    auto got = service.received();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].appName, "Plum Tide");
+    EXPECT_EQ(got[0].summary, "-Plum $Tide");
+    EXPECT_EQ(got[0].body, "The daily spin is ready");
+}
+
+TEST_F(LibnotifyOnTheBus, WithoutAUserManagerNotificationsShowWhileTheGameRuns) {
+    FakeNotificationService service(address_);
+    ASSERT_TRUE(service.running());
+    SpawnProcessRunner runner(5);
+    std::string why;
+    std::string systemctl = FindExecutable("systemctl");
+    if (!systemctl.empty() && SystemdTimerNotifications::ManagerReachable(runner, systemctl, &why))
+        GTEST_SKIP() << "this machine has a user service manager; the timer test covers it";
+
+    auto notifications = OpenDesktopNotifications({});
+    auto* running = dynamic_cast<RunningGameNotifications*>(notifications.get());
+    ASSERT_NE(running, nullptr);
+    Engine::NotificationRequest request;
+    request.kind = "noti_hourly";
+    request.title = "Plum Tide";
+    request.text = "The gift box is ready";
+    running->Schedule(request);
+    running->Drain();
+    auto got = service.received();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].body, "The gift box is ready");
+}
+
+}  // namespace
+}  // namespace Kestrel::Platform
