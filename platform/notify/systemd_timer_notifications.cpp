@@ -58,16 +58,25 @@ bool SystemdTimerNotifications::ManagerReachable(ProcessRunner& runner, const st
 
 std::string SystemdTimerNotifications::UnitName(std::string_view kind) const { return options_.unitPrefix + std::string(kind); }
 
+std::vector<std::string> SystemdTimerNotifications::ShowNowCommand(const Engine::NotificationRequest& request) const {
+    std::vector<std::string> argv = {options_.notifySend, "--app-name=" + options_.appName};
+    if (!options_.icon.empty()) argv.push_back("--icon=" + options_.icon);
+    // After "--" a title or text that starts with '-' is not read as an option.
+    argv.push_back("--");
+    argv.push_back(CleanNotificationText(request.title));
+    argv.push_back(CleanNotificationText(request.text));
+    return argv;
+}
+
 std::vector<std::string> SystemdTimerNotifications::ScheduleCommand(const Engine::NotificationRequest& request,
                                                                     Engine::DateTime utcNow) const {
     // Whole seconds, at least one: a timer due "now" may be missed while it is being set up.
     double delay = std::isfinite(request.delaySeconds) ? std::clamp(std::ceil(request.delaySeconds), 1.0, kLongestNotificationDelay) : 1.0;
-    std::string unit = UnitName(request.kind);
     std::vector<std::string> argv = {options_.systemdRun,
                                      "--user",
                                      "--quiet",
                                      "--collect",
-                                     "--unit=" + unit,
+                                     "--unit=" + UnitName(request.kind),
                                      "--description=" + options_.appName + " notification " + request.kind,
                                      "--timer-property=AccuracySec=1s",
                                      "--timer-property=RemainAfterElapse=no"};
@@ -77,13 +86,9 @@ std::vector<std::string> SystemdTimerNotifications::ScheduleCommand(const Engine
         argv.push_back("--on-calendar=" + utcNow.AddSeconds(delay).ToString() + " UTC");
     }
     argv.push_back("--");
-    argv.push_back(options_.notifySend);
-    argv.push_back(EscapeForServiceManager("--app-name=" + options_.appName));
-    if (!options_.icon.empty()) argv.push_back(EscapeForServiceManager("--icon=" + options_.icon));
-    // After "--" a title or text that starts with '-' is not read as an option.
-    argv.push_back("--");
-    argv.push_back(EscapeForServiceManager(CleanNotificationText(request.title)));
-    argv.push_back(EscapeForServiceManager(CleanNotificationText(request.text)));
+    std::vector<std::string> show = ShowNowCommand(request);
+    argv.push_back(show[0]);
+    for (size_t i = 1; i < show.size(); ++i) argv.push_back(EscapeForServiceManager(show[i]));
     return argv;
 }
 
@@ -99,8 +104,10 @@ std::vector<std::string> SystemdTimerNotifications::CancelAllCommand() const {
 void SystemdTimerNotifications::Schedule(const Engine::NotificationRequest& request) {
     worker_.FlushReports();
     if (!AcceptRequest(request)) return;
-    RunInOrder({CancelCommand(request.kind), ScheduleCommand(request, Engine::DateTime::UtcNow())},
-               "scheduling notification '" + request.kind + "'");
+    // Due already: the game is running, so it is shown at once rather than by a timer.
+    std::vector<std::string> deliver =
+        request.delaySeconds <= 0 ? ShowNowCommand(request) : ScheduleCommand(request, Engine::DateTime::UtcNow());
+    RunInOrder({CancelCommand(request.kind), std::move(deliver)}, "scheduling notification '" + request.kind + "'");
 }
 
 void SystemdTimerNotifications::Cancel(std::string_view kind) {

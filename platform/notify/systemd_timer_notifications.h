@@ -45,8 +45,10 @@ public:
     // Waits for the programs started so far and logs their failures.
     void Drain();
 
-    // The argument vectors, for a valid kind.
+    // The argument vectors, for a valid kind. A notification due already is shown at once
+    // (ShowNowCommand); the timer runs the same command when it elapses.
     std::string UnitName(std::string_view kind) const;
+    std::vector<std::string> ShowNowCommand(const Engine::NotificationRequest& request) const;
     std::vector<std::string> ScheduleCommand(const Engine::NotificationRequest& request, Engine::DateTime utcNow) const;
     std::vector<std::string> CancelCommand(std::string_view kind) const;
     std::vector<std::string> CancelAllCommand() const;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "engine/application.h"
 #include "engine/json_full.h"
@@ -16,6 +17,16 @@ namespace Kestrel::Platform {
 namespace {
 
 using Engine::DateTime;
+
+// At most `cap` bytes of a file; none when it cannot be opened.
+std::optional<std::string> ReadUpTo(const std::string& path, size_t cap) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text(cap, '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(size_t(in.gcount()));
+    return text;
+}
 namespace fs = std::filesystem;
 
 constexpr size_t kMaxFileBytes = 4u << 20;
@@ -121,33 +132,35 @@ void LocalGameServices::Load() {
         usable_ = true;  // nothing kept yet
         return;
     }
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> read = ReadUpTo(path_, kMaxFileBytes + 1);
+    if (!read) {
         // Unreadable but there: signed out, so that nothing is written over it.
         usable_ = false;
         Engine::Log::Error("game services: cannot read " + path_ + ": " + std::strerror(errno));
         return;
     }
-    std::string text(kMaxFileBytes + 1, '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    text.resize(size_t(in.gcount()));
+    const std::string& text = *read;
     usable_ = true;
     int skipped = 0;
     if (text.size() > kMaxFileBytes) {
-        SetAside("larger than the store ever grows");
+        SetAside(text, "is larger than the store ever grows");
     } else if (!Decode(text, achievements_, boards_, skipped)) {
         achievements_.clear();
         boards_.clear();
-        SetAside("not a game services file");
+        SetAside(text, "is not a game services file");
     } else if (skipped > 0) {
-        SetAside(std::to_string(skipped) + " unreadable entries");
+        SetAside(text, "has " + std::to_string(skipped) + " unreadable entries");
     }
 }
 
-void LocalGameServices::SetAside(const std::string& why) {
+void LocalGameServices::SetAside(const std::string& text, const std::string& why) {
     for (int n = 1; n <= 100; ++n) {
         std::string copy = path_ + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
         std::error_code ec;
+        if (fs::is_regular_file(copy, ec) && ReadUpTo(copy, kMaxFileBytes + 1) == text) {
+            Engine::Log::Error("game services: " + path_ + " " + why + "; a copy was kept as " + copy + " before");
+            return;  // set aside by an earlier run that saved nothing since
+        }
         if (fs::exists(copy, ec) || ec) continue;
         fs::copy_file(path_, copy, ec);
         if (!ec) {

@@ -42,7 +42,7 @@ private:
     bool Save();
     void Show(Engine::GameServicesView view, const std::string& board);
     // Keeps a copy of a file that could not be read whole, so that saving over it loses nothing.
-    void SetAside(const std::string& why);
+    void SetAside(const std::string& text, const std::string& why);
 
     std::string path_;
     bool usable_ = false;

@@ -53,18 +53,8 @@ TEST_F(LibnotifyOnTheBus, TheCommandATimerRunsShowsTheNotification) {
     request.kind = "noti_daily";
     request.title = "-Plum $Tide";
     request.text = "The daily spin is ready";
-    std::vector<std::string> argv = timers.ScheduleCommand(request, Engine::DateTime::UtcNow());
-    // What the service manager would run: the part after the first "--", with "$$" read as "$".
-    auto start = std::find(argv.begin(), argv.end(), "--") + 1;
-    std::vector<std::string> fired;
-    for (auto it = start; it != argv.end(); ++it) {
-        std::string a;
-        for (size_t i = 0; i < it->size(); ++i) {
-            a.push_back((*it)[i]);
-            if ((*it)[i] == '$' && i + 1 < it->size() && (*it)[i + 1] == '$') ++i;
-        }
-        fired.push_back(a);
-    }
+    // What a timer runs when it elapses, and what is run at once for a notification due now.
+    std::vector<std::string> fired = timers.ShowNowCommand(request);
     ProcessResult r = SpawnProcessRunner().Run(fired);
     ASSERT_TRUE(r.ok()) << r.failure << r.errors;
     auto got = service.received();

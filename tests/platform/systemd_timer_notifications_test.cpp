@@ -117,9 +117,22 @@ TEST_F(SystemdTimers, TextsCannotBecomeVariablesOrOptions) {
     SystemdTimerOptions options = TestOptions();
     options.icon = "/opt/$GAME/icon.png";
     SystemdTimerNotifications timers(runner, options);
-    Argv argv = timers.ScheduleCommand(Request("noti_hourly", 10, "$HOME", "-rf 100% ${PATH}\xff"), DateTime::UtcNow());
-    Argv tail(argv.end() - 5, argv.end());
-    EXPECT_EQ(tail, (Argv{"--app-name=Plum Tide", "--icon=/opt/$$GAME/icon.png", "--", "$$HOME", "-rf 100% $${PATH}\xef\xbf\xbd"}));
+    NotificationRequest request = Request("noti_hourly", 10, "$HOME", "-rf 100% ${PATH}\xff");
+    Argv now = timers.ShowNowCommand(request);
+    EXPECT_EQ(now, (Argv{"/usr/bin/notify-send", "--app-name=Plum Tide", "--icon=/opt/$GAME/icon.png", "--", "$HOME",
+                         "-rf 100% ${PATH}\xef\xbf\xbd"}));
+    // The service manager reads "$$" as "$", so the timer runs exactly that command.
+    Argv timer = timers.ScheduleCommand(request, DateTime::UtcNow());
+    EXPECT_EQ(Argv(timer.end() - 6, timer.end()), (Argv{"/usr/bin/notify-send", "--app-name=Plum Tide", "--icon=/opt/$$GAME/icon.png",
+                                                       "--", "$$HOME", "-rf 100% $${PATH}\xef\xbf\xbd"}));
+}
+
+TEST_F(SystemdTimers, ANotificationDueAlreadyIsShownAtOnce) {
+    SystemdTimerNotifications timers(runner, TestOptions());
+    timers.Schedule(Request("noti_lifefull", -3));
+    timers.Drain();
+    ASSERT_EQ(runner->runs().size(), 2u);
+    EXPECT_EQ(runner->runs()[1], (Argv{"/usr/bin/notify-send", "--app-name=Plum Tide", "--", "Plum Tide", "Lives are full"}));
 }
 
 TEST_F(SystemdTimers, KindsThatAreNotPlainNamesRunNothing) {
