@@ -106,7 +106,7 @@ ProcessResult SpawnProcessRunner::Run(const std::vector<std::string>& argv) {
 
     auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds_));
     int status = 0;
-    bool exited = false;
+    bool exited = false, reapedElsewhere = false;
     while (!exited) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
@@ -128,8 +128,14 @@ ProcessResult SpawnProcessRunner::Run(const std::vector<std::string>& argv) {
         }
         pid_t w = ::waitpid(pid, &status, WNOHANG);
         if (w == pid) exited = true;
+        if (w < 0 && errno == ECHILD) {
+            // Reaped elsewhere (a SIGCHLD handler of the program's own): it has ended, how is unknown.
+            result.failure = "the program's exit status was taken by someone else";
+            reapedElsewhere = true;
+            break;
+        }
     }
-    if (!exited) {
+    if (!exited && !reapedElsewhere) {
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
@@ -137,7 +143,7 @@ ProcessResult SpawnProcessRunner::Run(const std::vector<std::string>& argv) {
         if (*fd >= 0) Drain(*fd, fd == &out[0] ? result.output : result.errors, outputCap_);
         CloseQuietly(*fd);
     }
-    result.exitCode = ExitCodeOf(status);
+    result.exitCode = reapedElsewhere ? -1 : ExitCodeOf(status);
     return result;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
 
 #include "platform_test_support.h"
@@ -56,6 +58,19 @@ TEST(SpawnProcessRunner, KillsAProgramThatRunsPastTheTimeOut) {
     EXPECT_TRUE(r.timedOut);
     EXPECT_EQ(r.exitCode, 128 + 9);
     EXPECT_FALSE(r.ok());
+}
+
+TEST(SpawnProcessRunner, AnExitStatusTakenElsewhereIsNotASuccess) {
+    // With SIGCHLD ignored the kernel reaps children itself, as a handler of the game's might.
+    struct sigaction ignore{}, previous{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGCHLD, &ignore, &previous);
+    ProcessResult r = SpawnProcessRunner(5).Run({FindExecutable("true")});
+    ::sigaction(SIGCHLD, &previous, nullptr);
+    EXPECT_TRUE(r.started);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.failure, "the program's exit status was taken by someone else");
 }
 
 TEST(SpawnProcessRunner, KeepsOutputUpToItsCap) {
