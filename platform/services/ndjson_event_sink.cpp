@@ -13,21 +13,9 @@
 
 #include "engine/application.h"
 #include "engine/json_full.h"
+#include "platform/services/file_writes.h"
 
 namespace Kestrel::Platform {
-namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(size_t(n));
-    }
-    return true;
-}
-
-}  // namespace
 
 bool AnalyticsEnabledByEnvironment() {
     const char* v = std::getenv("PLUMTIDE_ANALYTICS");

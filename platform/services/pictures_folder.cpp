@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/services/file_writes.h"
+
 namespace Kestrel::Platform {
 namespace {
 
@@ -48,16 +50,6 @@ std::string ShellValue(std::string_view quoted, const std::string& home) {
         atStart = false;
     }
     return value;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(size_t(n));
-    }
-    return true;
 }
 
 }  // namespace

@@ -76,6 +76,16 @@ protected:
         Engine::Application::clipboardSetter = [this](const std::string& s) { clipboard = s; };
     }
     void TearDown() override { Engine::Application::clipboardSetter = nullptr; }
+    // Pictures go to `folder`; the screen shows TestFrame.
+    static DesktopShareOptions WithFrames(std::string folder) {
+        DesktopShareOptions options;
+        options.picturesFolder = std::move(folder);
+        options.frameSource = [](FrameImage& f, std::string*) {
+            f = TestFrame();
+            return true;
+        };
+        return options;
+    }
     std::string clipboard;
 };
 
@@ -152,12 +162,7 @@ TEST(SaveNewFile, NeverReplacesAFile) {
 TEST_F(Clipboard, AShareSavesTheFrameAsAPngAndPutsTextAndLinkOnTheClipboard) {
     TempFolder pictures;
     std::vector<std::string> told;
-    DesktopShareOptions options;
-    options.picturesFolder = pictures / "Pictures";
-    options.frameSource = [](FrameImage& f, std::string*) {
-        f = TestFrame();
-        return true;
-    };
+    DesktopShareOptions options = WithFrames(pictures / "Pictures");
     options.tellPlayer = [&](const std::string& m) { told.push_back(m); };
     DesktopShareService sharing(options);
     Engine::ShareRequest request = Request("Plum Tide : Sweet Match3 Puzzle - DOWNLOAD NOW!", "https://plumtide.example/get", true);
@@ -204,12 +209,7 @@ TEST_F(Clipboard, APictureThatCannotBeSavedIsReportedNotHidden) {
     TempFolder place;
     platform_test::WriteFile(place / "Pictures", "a file where the folder should be");
     std::vector<std::string> told;
-    DesktopShareOptions options;
-    options.picturesFolder = place / "Pictures";
-    options.frameSource = [](FrameImage& f, std::string*) {
-        f = TestFrame();
-        return true;
-    };
+    DesktopShareOptions options = WithFrames(place / "Pictures");
     options.tellPlayer = [&](const std::string& m) { told.push_back(m); };
     DesktopShareService sharing(options);
     Engine::ShareResult result;
@@ -247,13 +247,7 @@ TEST_F(Clipboard, AGivenPictureIsSavedAsItIsAndOnlyWhenItIsAPng) {
 
 TEST_F(Clipboard, APictureNameFromTheCallerStaysInThePicturesFolder) {
     TempFolder pictures;
-    DesktopShareOptions options;
-    options.picturesFolder = pictures / "in";
-    options.frameSource = [](FrameImage& f, std::string*) {
-        f = TestFrame();
-        return true;
-    };
-    DesktopShareService sharing(options);
+    DesktopShareService sharing(WithFrames(pictures / "in"));
     Engine::ShareResult result;
     sharing.Share(Request("t", "", true, "../../escape"), [&](const Engine::ShareResult& r) { result = r; });
     ASSERT_TRUE(result.pictureSaved);

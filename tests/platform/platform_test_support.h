@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/services/notification_service.h"
 
 namespace platform_test {
 
@@ -84,6 +85,17 @@ inline std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+inline Kestrel::Engine::NotificationRequest Notification(std::string kind, double delay, std::string title = "Plum Tide",
+                                                       std::string text = "Lives are full") {
+    Kestrel::Engine::NotificationRequest r;
+    r.kind = std::move(kind);
+    r.title = std::move(title);
+    r.text = std::move(text);
+    r.smallIcon = "icon_res";
+    r.delaySeconds = delay;
+    return r;
 }
 
 }  // namespace platform_test

@@ -11,12 +11,7 @@ namespace {
 using platform_test::FakeNotifier;
 
 Engine::NotificationRequest Request(std::string kind, double delay) {
-    Engine::NotificationRequest r;
-    r.kind = std::move(kind);
-    r.title = "Plum Tide";
-    r.text = "The gift box is ready";
-    r.delaySeconds = delay;
-    return r;
+    return platform_test::Notification(std::move(kind), delay, "Plum Tide", "The gift box is ready");
 }
 
 TEST(RunningGameNotifications, ShowsANotificationWhenItIsDue) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/notify/systemd_timer_notifications.h"
+#include "platform_test_support.h"
 
 namespace Kestrel::Platform {
 namespace {
@@ -34,12 +35,7 @@ protected:
 };
 
 Engine::NotificationRequest Request(std::string kind, double delay) {
-    Engine::NotificationRequest r;
-    r.kind = std::move(kind);
-    r.title = "Plum Tide test";
-    r.text = "scheduled by the tests and cancelled again";
-    r.delaySeconds = delay;
-    return r;
+    return platform_test::Notification(std::move(kind), delay, "Plum Tide test", "scheduled by the tests and cancelled again");
 }
 
 TEST_F(RealUserManager, ATimerIsScheduledReplacedAndCancelled) {

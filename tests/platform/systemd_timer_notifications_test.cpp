@@ -15,6 +15,7 @@ namespace {
 using Engine::DateTime;
 using Engine::NotificationRequest;
 using Argv = std::vector<std::string>;
+using platform_test::Notification;
 
 // Records the programs it is asked to run and answers with `answer`.
 class FakeRunner final : public ProcessRunner {
@@ -56,17 +57,6 @@ SystemdTimerOptions TestOptions() {
     return o;
 }
 
-NotificationRequest Request(std::string kind, double delay, std::string title = "Plum Tide", std::string text = "Lives are full") {
-    NotificationRequest r;
-    r.kind = std::move(kind);
-    r.id = 0;
-    r.title = std::move(title);
-    r.text = std::move(text);
-    r.smallIcon = "icon_res";
-    r.delaySeconds = delay;
-    return r;
-}
-
 int64_t FixedClock() { return DateTime::FromParts(2030, 1, 5, 7, 30, 0, Engine::DateTimeKind::Utc).Ticks(); }
 
 class SystemdTimers : public ::testing::Test {
@@ -78,7 +68,7 @@ protected:
 
 TEST_F(SystemdTimers, ScheduleStopsTheKindsTimerThenStartsANewOne) {
     SystemdTimerNotifications timers(runner, TestOptions());
-    timers.Schedule(Request("noti_lifefull", 5400));
+    timers.Schedule(Notification("noti_lifefull", 5400));
     timers.Drain();
 
     std::vector<Argv> expected = {
@@ -108,7 +98,7 @@ TEST_F(SystemdTimers, ShortDelaysCountFromNowLongOnesFollowTheWallClock) {
     };
     SystemdTimerNotifications timers(runner, TestOptions());
     for (const Case& c : cases) {
-        Argv argv = timers.ScheduleCommand(Request("noti_daily", c.delay), DateTime::UtcNow());
+        Argv argv = timers.ScheduleCommand(Notification("noti_daily", c.delay), DateTime::UtcNow());
         EXPECT_EQ(argv.at(8), c.timer) << "delay " << c.delay;
     }
 }
@@ -117,7 +107,7 @@ TEST_F(SystemdTimers, TextsCannotBecomeVariablesOrOptions) {
     SystemdTimerOptions options = TestOptions();
     options.icon = "/opt/$GAME/icon.png";
     SystemdTimerNotifications timers(runner, options);
-    NotificationRequest request = Request("noti_hourly", 10, "$HOME", "-rf 100% ${PATH}\xff");
+    NotificationRequest request = Notification("noti_hourly", 10, "$HOME", "-rf 100% ${PATH}\xff");
     Argv now = timers.ShowNowCommand(request);
     EXPECT_EQ(now, (Argv{"/usr/bin/notify-send", "--app-name=Plum Tide", "--icon=/opt/$GAME/icon.png", "--", "$HOME",
                          "-rf 100% ${PATH}\xef\xbf\xbd"}));
@@ -129,7 +119,7 @@ TEST_F(SystemdTimers, TextsCannotBecomeVariablesOrOptions) {
 
 TEST_F(SystemdTimers, ANotificationDueAlreadyIsShownAtOnce) {
     SystemdTimerNotifications timers(runner, TestOptions());
-    timers.Schedule(Request("noti_lifefull", -3));
+    timers.Schedule(Notification("noti_lifefull", -3));
     timers.Drain();
     ASSERT_EQ(runner->runs().size(), 2u);
     EXPECT_EQ(runner->runs()[1], (Argv{"/usr/bin/notify-send", "--app-name=Plum Tide", "--", "Plum Tide", "Lives are full"}));
@@ -139,7 +129,7 @@ TEST_F(SystemdTimers, KindsThatAreNotPlainNamesRunNothing) {
     platform_test::LogCapture log;
     SystemdTimerNotifications timers(runner, TestOptions());
     for (std::string kind : std::vector<std::string>{"", "../evil", "a b", "x;y", "noti.timer", "*", "caf\xc3\xa9", std::string(65, 'k')}) {
-        timers.Schedule(Request(kind, 60));
+        timers.Schedule(Notification(kind, 60));
         timers.Cancel(kind);
     }
     timers.Drain();
@@ -150,8 +140,8 @@ TEST_F(SystemdTimers, KindsThatAreNotPlainNamesRunNothing) {
 TEST_F(SystemdTimers, NotFiniteDelaysAreRefused) {
     platform_test::LogCapture log;
     SystemdTimerNotifications timers(runner, TestOptions());
-    timers.Schedule(Request("noti_daily", std::numeric_limits<double>::quiet_NaN()));
-    timers.Schedule(Request("noti_daily", std::numeric_limits<double>::infinity()));
+    timers.Schedule(Notification("noti_daily", std::numeric_limits<double>::quiet_NaN()));
+    timers.Schedule(Notification("noti_daily", std::numeric_limits<double>::infinity()));
     timers.Drain();
     EXPECT_TRUE(runner->runs().empty());
     EXPECT_EQ(log.Count("refused"), 2);
@@ -175,7 +165,7 @@ TEST_F(SystemdTimers, NothingToStopIsFineAFailedStartIsLogged) {
         return Exited(1, "Failed to start transient timer unit: Unit plumtide-notify-noti_daily.timer already exists.\n");
     };
     SystemdTimerNotifications timers(runner, TestOptions());
-    timers.Schedule(Request("noti_daily", 120));
+    timers.Schedule(Notification("noti_daily", 120));
     timers.Drain();
     ASSERT_EQ(log.Count(Engine::LogLevel::Warning), 1);
     EXPECT_EQ(log.Count("scheduling notification 'noti_daily': /usr/bin/systemd-run exit status 1: Failed to start transient timer unit"), 1);
@@ -191,7 +181,7 @@ TEST_F(SystemdTimers, ProgramsRunWithoutHoldingUpTheCaller) {
         return Exited(0);
     };
     SystemdTimerNotifications timers(runner, TestOptions());
-    timers.Schedule(Request("noti_daily", 120));
+    timers.Schedule(Notification("noti_daily", 120));
     timers.Cancel("noti_hourly");  // returns at once although the first program has not finished
     {
         std::lock_guard lock(m);
