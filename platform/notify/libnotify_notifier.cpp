@@ -44,17 +44,11 @@ bool BusAnswer(GDBusConnection* bus, const char* method, GVariant* args, const c
 
 LibnotifyNotifier::LibnotifyNotifier(std::string appName) : appName_(std::move(appName)) {}
 
-LibnotifyNotifier::~LibnotifyNotifier() {
-    if (initialised_ && notify_is_initted()) notify_uninit();
-}
-
 bool LibnotifyNotifier::Show(const std::string& title, const std::string& text, const std::string& icon, std::string* error) {
-    if (!initialised_) {
-        if (!notify_is_initted() && !notify_init(appName_.c_str())) {
-            if (error) *error = "libnotify could not start";
-            return false;
-        }
-        initialised_ = true;
+    // libnotify's state is the process's: started once and left for every notifier to use.
+    if (!notify_is_initted() && !notify_init(appName_.c_str())) {
+        if (error) *error = "libnotify could not start";
+        return false;
     }
     std::string summary = CleanNotificationText(title), body = CleanNotificationText(text);
     std::string iconName = CleanNotificationText(icon);

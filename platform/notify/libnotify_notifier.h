@@ -9,9 +9,6 @@ namespace Kestrel::Platform {
 class LibnotifyNotifier final : public DesktopNotifier {
 public:
     explicit LibnotifyNotifier(std::string appName);
-    ~LibnotifyNotifier() override;
-    LibnotifyNotifier(const LibnotifyNotifier&) = delete;
-    LibnotifyNotifier& operator=(const LibnotifyNotifier&) = delete;
 
     bool Show(const std::string& title, const std::string& text, const std::string& icon, std::string* error) override;
 
@@ -21,7 +18,6 @@ public:
 
 private:
     std::string appName_;
-    bool initialised_ = false;
 };
 
 }  // namespace Kestrel::Platform
