@@ -45,14 +45,23 @@ bool BusAnswer(GDBusConnection* bus, const char* method, GVariant* args, const c
 LibnotifyNotifier::LibnotifyNotifier(std::string appName) : appName_(std::move(appName)) {}
 
 bool LibnotifyNotifier::Show(const std::string& title, const std::string& text, const std::string& icon, std::string* error) {
+    std::string summary = CleanNotificationText(title), body = CleanNotificationText(text);
+    std::string iconName = CleanNotificationText(icon);
+    if (ShowOnce(summary, body, iconName, nullptr)) return true;
+    // libnotify keeps talking to the service it first found; one that has restarted since is
+    // only reached by starting libnotify afresh.
+    if (notify_is_initted()) notify_uninit();
+    return ShowOnce(summary, body, iconName, error);
+}
+
+bool LibnotifyNotifier::ShowOnce(const std::string& summary, const std::string& body, const std::string& icon,
+                                 std::string* error) {
     // libnotify's state is the process's: started once and left for every notifier to use.
     if (!notify_is_initted() && !notify_init(appName_.c_str())) {
         if (error) *error = "libnotify could not start";
         return false;
     }
-    std::string summary = CleanNotificationText(title), body = CleanNotificationText(text);
-    std::string iconName = CleanNotificationText(icon);
-    NotifyNotification* n = notify_notification_new(summary.c_str(), body.c_str(), iconName.empty() ? nullptr : iconName.c_str());
+    NotifyNotification* n = notify_notification_new(summary.c_str(), body.c_str(), icon.empty() ? nullptr : icon.c_str());
     notify_notification_set_app_name(n, appName_.c_str());
     GError* failure = nullptr;
     gboolean shown = notify_notification_show(n, &failure);

@@ -17,6 +17,8 @@ public:
     static bool ServiceReachable(std::string* why);
 
 private:
+    bool ShowOnce(const std::string& summary, const std::string& body, const std::string& icon, std::string* error);
+
     std::string appName_;
 };
 

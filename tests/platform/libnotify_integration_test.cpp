@@ -41,6 +41,22 @@ TEST_F(LibnotifyOnTheBus, ShowsANotification) {
     EXPECT_EQ(got[0].icon, "dialog-information");
 }
 
+TEST_F(LibnotifyOnTheBus, AServiceThatRestartedIsFoundAgain) {
+    LibnotifyNotifier notifier("Plum Tide");
+    std::string error;
+    {
+        FakeNotificationService before(address_);
+        ASSERT_TRUE(before.running());
+        ASSERT_TRUE(notifier.Show("Plum Tide", "first", "", &error)) << error;
+    }
+    FakeNotificationService after(address_);
+    ASSERT_TRUE(after.running());
+    ASSERT_TRUE(notifier.Show("Plum Tide", "second", "", &error)) << error;
+    auto got = after.received();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].body, "second");
+}
+
 TEST_F(LibnotifyOnTheBus, TheCommandATimerRunsShowsTheNotification) {
     std::string notifySend = FindExecutable("notify-send");
     if (notifySend.empty()) GTEST_SKIP() << "notify-send is not installed";
