@@ -31,12 +31,12 @@ public:
         signedIn = signedIn || signInSucceeds;
         if (done) done(signedIn);
     }
-    void ReportProgress(const std::string& id, double percent, Done done) override {
+    void ReportProgress(const std::string& id, double percent, Done done = {}) override {
         reports.push_back({"progress", id, percent});
         if (signedIn) progress_[id] = std::max(progress_[id], percent);
         if (done) done(signedIn);
     }
-    void ReportScore(const std::string& id, int64_t score, Done done) override {
+    void ReportScore(const std::string& id, int64_t score, Done done = {}) override {
         reports.push_back({"score", id, double(score)});
         if (signedIn && (!best_.count(id) || best_[id] < score)) best_[id] = score;
         if (done) done(signedIn);
