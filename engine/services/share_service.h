@@ -17,7 +17,7 @@ struct ShareRequest {
 };
 
 struct ShareResult {
-    bool shared = false;        // the text and link reached the player's share target
+    bool shared = false;        // something reached the player's share target: text, link or picture
     bool pictureSaved = false;  // a picture was asked for and is kept at picturePath
     std::string picturePath;
     std::string clipboardText;  // what was put on the clipboard, when the target is the clipboard

@@ -82,6 +82,7 @@ void DesktopShareService::Share(const Engine::ShareRequest& request, Callback do
     } else if (png.empty()) {
         AddError(result.error, "nothing to share");
     }
+    result.shared = result.shared || result.pictureSaved;
     std::string message = Message(result, !pictureError.empty() || (!png.empty() && !result.pictureSaved));
     if (options_.tellPlayer)
         options_.tellPlayer(message);
@@ -95,7 +96,8 @@ std::string DesktopShareService::Message(const Engine::ShareResult& result, bool
     std::string message;
     if (result.pictureSaved) message = "Picture saved to " + result.picturePath + ".";
     if (pictureFailed) message = "The picture could not be saved.";
-    if (result.shared) message += std::string(message.empty() ? "" : " ") + "The text and link are on the clipboard, ready to paste.";
+    if (!result.clipboardText.empty())
+        message += std::string(message.empty() ? "" : " ") + "The text and link are on the clipboard, ready to paste.";
     if (message.empty()) message = "Nothing was shared.";
     return message;
 }

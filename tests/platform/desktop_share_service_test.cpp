@@ -243,6 +243,14 @@ TEST_F(Clipboard, AGivenPictureIsSavedAsItIsAndOnlyWhenItIsAPng) {
     EXPECT_FALSE(result.pictureSaved);
     EXPECT_EQ(result.error, "the picture given is not a PNG");
     EXPECT_EQ(std::distance(fs::directory_iterator(pictures.path()), fs::directory_iterator()), 1);
+
+    // A picture alone is a share too.
+    request = Request("", "", false);
+    request.png = png;
+    sharing.Share(request, [&](const Engine::ShareResult& r) { result = r; });
+    EXPECT_TRUE(result.shared);
+    EXPECT_TRUE(result.pictureSaved);
+    EXPECT_EQ(DesktopShareService::Message(result, false), "Picture saved to " + result.picturePath + ".");
 }
 
 TEST_F(Clipboard, APictureNameFromTheCallerStaysInThePicturesFolder) {
