@@ -86,6 +86,9 @@ bool LibnotifyNotifier::ServiceReachable(std::string* why) {
         if (why) *why = "cannot reach the session bus: " + TakeError(error);
         return false;
     }
+    // The process shares this connection with libnotify; by default GLib would end the game
+    // when the bus goes away, and losing notifications is no reason to stop playing.
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
     bool reachable = false;
     GVariant* answer = nullptr;
     if (BusAnswer(bus, "NameHasOwner", g_variant_new("(s)", kNotificationsName), "(b)", &answer, why)) {
