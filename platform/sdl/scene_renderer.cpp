@@ -22,6 +22,7 @@ namespace {
 constexpr float kPi = 3.14159265f;
 
 Uint8 Byte(float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+TileCompositor::Rgba Bytes(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
 float Cross(Vector2 a, Vector2 b) { return a.x * b.y - a.y * b.x; }
 // Light adds to what lies below; an opaque tile needs no blending (a plain copy is much cheaper).
 int BlendOf(const ArtInfo& art, bool additive, Color tint) {
@@ -30,33 +31,28 @@ int BlendOf(const ArtInfo& art, bool additive, Color tint) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, ArtLibrary& art, TextRenderer& text)
-    : renderer_(renderer), art_(art), text_(text), uiLayer_(SortingLayer::GetLayerValueFromName("UI")) {
+    : compositor_(renderer),
+      renderer_(renderer),
+      art_(art),
+      text_(text),
+      uiLayer_(SortingLayer::GetLayerValueFromName("UI")) {
     items_.reserve(512);
     verts_.reserve(1024);
     indices_.reserve(2048);
-    commands_.reserve(512);
-    last_.reserve(512);
-    SDL_RendererInfo info;
-    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0)
-        retained_ = (info.flags & SDL_RENDERER_SOFTWARE) && (info.flags & SDL_RENDERER_TARGETTEXTURE);
-    partial_ = retained_;
 }
 
-SceneRenderer::~SceneRenderer() { ReleaseStretches(); }
+SceneRenderer::~SceneRenderer() = default;
 
 Vector2 SceneRenderer::ToScreen(Vector3 p) const {
     return {view_.w * 0.5f + (p.x - view_.cx) * view_.ppu, view_.h * 0.5f - (p.y - view_.cy) * view_.ppu};
 }
 
 void SceneRenderer::Draw() {
-    stats_ = {};
-    commands_.clear();
-    geometry_.clear();
-    geometryIndices_.clear();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     view_.w = float(std::max(w, 1));
     view_.h = float(std::max(h, 1));
+    compositor_.BeginFrame(int(view_.w), int(view_.h));
     Camera* cam = Camera::main();
     background_ = cam ? cam->backgroundColor : Color{0.1f, 0.1f, 0.15f, 1};
     clearPending_ = true;
@@ -86,7 +82,7 @@ void SceneRenderer::Draw() {
     DrawInterface(false);
     DrawWorld(true);
     ClearIfPending(false);
-    Flush();
+    compositor_.EndFrame();
     text_.EndFrame();
     art_.EndFrame();
 }
@@ -116,16 +112,7 @@ void SceneRenderer::ClearIfPending(bool coveredByOpaqueCopy) {
     if (!clearPending_) return;
     clearPending_ = false;
     if (coveredByOpaqueCopy) return;
-    Command c{Command::Fill};
-    c.clear = true;
-    c.r = Byte(background_.r);
-    c.g = Byte(background_.g);
-    c.b = Byte(background_.b);
-    c.a = 255;
-    c.blend = SDL_BLENDMODE_NONE;
-    c.dst[2] = int(view_.w);
-    c.dst[3] = int(view_.h);
-    Finish(c);
+    compositor_.Clear(Byte(background_.r), Byte(background_.g), Byte(background_.b));
 }
 
 void SceneRenderer::CopyRect(const TextureRegion& r, int sx, int sy, int sw, int sh, float dx, float dy, float dw,
@@ -149,18 +136,17 @@ void SceneRenderer::CopyRectMode(const TextureRegion& r, int sx, int sy, int sw,
     if (!r || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || tint.a <= 0) return;
     int d[4];
     if (!SnapToPixels(dx, dy, dw, dh, tint, blend, d)) return;
-    PushCopy(r.texture, r.id, sx, sy, sw, sh, d[0], d[1], d[2], d[3], tint, blend);
+    const int src[4] = {sx, sy, sw, sh};
+    compositor_.Copy(r.texture, r.id, src, d, Bytes(tint), blend);
 }
 
 void SceneRenderer::FillSolid(const TextureRegion& r, float dx, float dy, float dw, float dh, Color tint, int blend) {
     if (!r || dw <= 0 || dh <= 0 || tint.a <= 0) return;
-    Command c{Command::Fill};
-    if (!SnapToPixels(dx, dy, dw, dh, tint, blend, c.dst)) return;
-    c.r = Byte(tint.r), c.g = Byte(tint.g), c.b = Byte(tint.b), c.a = Byte(tint.a);
+    int d[4];
+    if (!SnapToPixels(dx, dy, dw, dh, tint, blend, d)) return;
+    const TileCompositor::Rgba colour = Bytes(tint);
     // Fully opaque: the copy would write the tint as it is.
-    c.blend = c.a == 255 ? SDL_BLENDMODE_NONE : blend;
-    ++stats_.draws;
-    Finish(c);
+    compositor_.Fill(d, colour, colour.a == 255 ? SDL_BLENDMODE_NONE : blend);
 }
 
 void SceneRenderer::Blit(const ArtInfo& art, Vector2 c, Vector2 ax, Vector2 ay, Color tint, bool additive, bool steady) {
@@ -186,7 +172,10 @@ void SceneRenderer::Blit(const ArtInfo& art, Vector2 c, Vector2 ax, Vector2 ay, 
     TextureRegion r = art_.Get(art, w, h, 0, mirrored, false);
     if (!r) return;
     ClearIfPending(false);
-    PushCopyEx(r, c.x - w / 2, c.y - h / 2, w, h, double(angle), tint, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    const int src[4] = {r.x, r.y, r.w, r.h};
+    const float dst[4] = {c.x - w / 2, c.y - h / 2, w, h};
+    compositor_.CopyEx(r.texture, r.id, src, dst, double(angle), Bytes(tint),
+                       additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
 }
 
 // ---- world -------------------------------------------------------------------------------------
@@ -271,7 +260,8 @@ void SceneRenderer::DrawLine(LineRenderer* l) {
             }
         }
         ClearIfPending(false);
-        PushGeometry(region.texture, region.id, verts_, indices_, {1, 1, 1, 1}, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        compositor_.Geometry(region.texture, region.id, verts_, indices_, TileCompositor::Rgba{},
+                             additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     };
     if (art && art->additive) {
         pass(3.2f, 0.45f, 0, true);  // halo
@@ -380,7 +370,7 @@ void SceneRenderer::DrawImage(Image* img, float alpha) {
     if (img->type != Image::Type::Filled || fill >= 1) {
         // Opaque pictures (a full-screen backdrop) need no blending: a plain copy is much cheaper.
         const int blend = BlendOf(art, art.additive, tint);
-        if (art.solid && !art.additive && retained_) FillSolid(reg, x, y, w, h, tint, blend);
+        if (art.solid && !art.additive && compositor_.retained()) FillSolid(reg, x, y, w, h, tint, blend);
         else CopyRectMode(reg, reg.x, reg.y, reg.w, reg.h, x, y, w, h, tint, blend);
         return;
     }
@@ -419,7 +409,8 @@ void SceneRenderer::DrawImage(Image* img, float alpha) {
                     for (int idx : {0, k, k + 1}) indices_.push_back(idx);
             }
             ClearIfPending(false);
-            PushGeometry(reg.texture, reg.id, verts_, indices_, tint, art.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+            compositor_.Geometry(reg.texture, reg.id, verts_, indices_, Bytes(tint),
+                                 art.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
             break;
         }
     }
@@ -472,505 +463,6 @@ void SceneRenderer::DrawText(Text* t, float alpha) {
     float y = row == 0 ? top : (row == 1 ? top + (r.height - th) / 2 : top + r.height - th);
     TextureRegion reg{tex.texture, 0, 0, tex.w, tex.h, tex.w, tex.h, tex.id};
     CopyRect(reg, 0, 0, tex.w, tex.h, left, y - tex.pad, float(tex.w), float(tex.h), tint, false);
-}
-
-// ---- recording ---------------------------------------------------------------------------------
-namespace {
-constexpr int kTile = 16;                       // granularity of the changed-area map, pixels
-constexpr int kMaxEdits = 400;                  // more changes than that: the frame is drawn whole
-constexpr double kWholeFrameShare = 0.6;        // a frame that changed that much is drawn whole
-constexpr int64_t kStretchBudget = 6 << 20;     // pixels of kept stretched copies (24 MB)
-constexpr uint64_t kStretchIdleFrames = 180;    // a kept stretch not drawn for 3 s is released
-constexpr int kScratchKept = 16;                // one-off stretch surfaces kept between frames
-constexpr int kMinBelow = 8;                    // fewer unchanged first commands are not worth keeping
-
-uint64_t Mix(uint64_t h, uint64_t v) {
-    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    return h * 0xff51afd7ed558ccdull;
-}
-
-uint64_t HashBytes(uint64_t h, const void* data, size_t n) {
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    uint64_t f = 1469598103934665603ull;
-    for (size_t i = 0; i < n; ++i) f = (f ^ p[i]) * 1099511628211ull;
-    return Mix(h, f);
-}
-
-bool Intersect(const int a[4], const int b[4], int out[4]) {
-    int x0 = std::max(a[0], b[0]), y0 = std::max(a[1], b[1]);
-    int x1 = std::min(a[0] + a[2], b[0] + b[2]), y1 = std::min(a[1] + a[3], b[1] + b[3]);
-    if (x1 <= x0 || y1 <= y0) return false;
-    out[0] = x0, out[1] = y0, out[2] = x1 - x0, out[3] = y1 - y0;
-    return true;
-}
-
-void SetBounds(int b[4], int x0, int y0, int x1, int y1, int w, int h) {
-    x0 = std::max(x0, 0), y0 = std::max(y0, 0);
-    x1 = std::min(x1, w), y1 = std::min(y1, h);
-    b[0] = x0, b[1] = y0, b[2] = std::max(0, x1 - x0), b[3] = std::max(0, y1 - y0);
-}
-}  // namespace
-
-size_t SceneRenderer::StretchHash::operator()(const StretchKey& k) const {
-    uint64_t h = Mix(k.textureId, uint64_t(k.sx) | uint64_t(k.sy) << 32);
-    h = Mix(h, uint64_t(k.sw) | uint64_t(k.sh) << 32);
-    return size_t(Mix(h, uint64_t(k.w) | uint64_t(k.h) << 32));
-}
-
-void SceneRenderer::PushCopy(SDL_Texture* texture, uint64_t id, int sx, int sy, int sw, int sh, int dx, int dy, int dw,
-                             int dh, Color tint, int blend) {
-    Command c{Command::Copy};
-    c.texture = texture;
-    c.textureId = id;
-    c.r = Byte(tint.r), c.g = Byte(tint.g), c.b = Byte(tint.b), c.a = Byte(tint.a);
-    c.blend = blend;
-    c.src[0] = sx, c.src[1] = sy, c.src[2] = sw, c.src[3] = sh;
-    c.dst[0] = dx, c.dst[1] = dy, c.dst[2] = dw, c.dst[3] = dh;
-    Finish(c);
-}
-
-void SceneRenderer::PushCopyEx(const TextureRegion& r, float dx, float dy, float dw, float dh, double angle, Color tint,
-                               int blend) {
-    Command c{Command::CopyEx};
-    c.texture = r.texture;
-    c.textureId = r.id;
-    c.r = Byte(tint.r), c.g = Byte(tint.g), c.b = Byte(tint.b), c.a = Byte(tint.a);
-    c.blend = blend;
-    c.src[0] = r.x, c.src[1] = r.y, c.src[2] = r.w, c.src[3] = r.h;
-    c.dstF[0] = dx, c.dstF[1] = dy, c.dstF[2] = dw, c.dstF[3] = dh;
-    c.angle = angle;
-    Finish(c);
-}
-
-void SceneRenderer::PushGeometry(SDL_Texture* texture, uint64_t id, const std::vector<SDL_Vertex>& verts,
-                                 const std::vector<int>& indices, Color tint, int blend) {
-    Command c{Command::Geometry};
-    c.texture = texture;
-    c.textureId = texture ? id : 0;
-    c.r = Byte(tint.r), c.g = Byte(tint.g), c.b = Byte(tint.b), c.a = Byte(tint.a);
-    c.blend = blend;
-    c.firstVertex = int(geometry_.size());
-    c.vertexCount = int(verts.size());
-    c.firstIndex = int(geometryIndices_.size());
-    c.indexCount = int(indices.size());
-    geometry_.insert(geometry_.end(), verts.begin(), verts.end());
-    geometryIndices_.insert(geometryIndices_.end(), indices.begin(), indices.end());
-    Finish(c);
-}
-
-// The command's hash and the screen pixels it may touch.
-void SceneRenderer::Finish(Command& c) {
-    const int W = int(view_.w), H = int(view_.h);
-    uint64_t h = Mix(uint64_t(c.kind) + 1, uint64_t(c.r) | uint64_t(c.g) << 8 | uint64_t(c.b) << 16 | uint64_t(c.a) << 24 |
-                                                uint64_t(uint32_t(c.blend)) << 32);
-    h = Mix(h, c.textureId);
-    switch (c.kind) {
-        case Command::Fill:
-        case Command::Copy:
-            h = HashBytes(h, c.src, sizeof c.src);
-            h = HashBytes(h, c.dst, sizeof c.dst);
-            SetBounds(c.bounds, c.dst[0], c.dst[1], c.dst[0] + c.dst[2], c.dst[1] + c.dst[3], W, H);
-            break;
-        case Command::CopyEx: {
-            h = HashBytes(h, c.src, sizeof c.src);
-            h = HashBytes(h, c.dstF, sizeof c.dstF);
-            h = HashBytes(h, &c.angle, sizeof c.angle);
-            // The turned rectangle's box, with room for the rotation's own rounding.
-            float cx = c.dstF[0] + c.dstF[2] / 2, cy = c.dstF[1] + c.dstF[3] / 2;
-            float a = float(c.angle) * kPi / 180.f, cs = std::fabs(std::cos(a)), sn = std::fabs(std::sin(a));
-            float ex = cs * c.dstF[2] / 2 + sn * c.dstF[3] / 2, ey = sn * c.dstF[2] / 2 + cs * c.dstF[3] / 2;
-            SetBounds(c.bounds, int(std::floor(cx - ex)) - 4, int(std::floor(cy - ey)) - 4, int(std::ceil(cx + ex)) + 4,
-                      int(std::ceil(cy + ey)) + 4, W, H);
-            break;
-        }
-        case Command::Geometry: {
-            h = HashBytes(h, geometry_.data() + c.firstVertex, sizeof(SDL_Vertex) * size_t(c.vertexCount));
-            h = HashBytes(h, geometryIndices_.data() + c.firstIndex, sizeof(int) * size_t(c.indexCount));
-            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-            for (int i = 0; i < c.vertexCount; ++i) {
-                const SDL_FPoint& p = geometry_[size_t(c.firstVertex + i)].position;
-                x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-            }
-            if (c.vertexCount == 0 || !(x1 - x0 < 1e6f) || !(y1 - y0 < 1e6f)) {
-                SetBounds(c.bounds, 0, 0, W, H, W, H);
-            } else {
-                SetBounds(c.bounds, int(std::floor(x0)) - 2, int(std::floor(y0)) - 2, int(std::ceil(x1)) + 2,
-                          int(std::ceil(y1)) + 2, W, H);
-            }
-            break;
-        }
-    }
-    c.hash = Mix(h, c.clear);
-    if (c.kind != Command::Fill) ++stats_.draws;
-    // Nothing of it on the screen: nothing to draw.
-    if (c.bounds[2] > 0 && c.bounds[3] > 0) commands_.push_back(c);
-}
-
-// ---- drawing the recorded frame ----------------------------------------------------------------
-void SceneRenderer::Flush() {
-    const int W = int(view_.w), H = int(view_.h);
-    stats_.whole = true;
-    stats_.redrawn = int64_t(W) * H;
-    if (!retained_) {
-        for (Command& c : commands_) Execute(c);
-    } else {
-        commonPrefix_ = 0;
-        const bool whole = !partial_ || wholeFrame_ || W != lastW_ || H != lastH_ || !FindDirty(W, H);
-        // The commands the kept picture of the bottom of the frame stands for, if it still does.
-        int from = int(below_.size());
-        for (int i = 0; i < from; ++i)
-            if (i >= int(commands_.size()) || !SameAs(commands_[size_t(i)], below_[size_t(i)])) from = 0;
-        if (!belowTexture_ || belowW_ != W || belowH_ != H) from = 0;
-        if (from == 0) below_.clear();
-        PrepareStretches(whole, from);
-        if (whole && from == 0 && commonPrefix_ >= kMinBelow && KeepBelow(W, H, commonPrefix_)) from = commonPrefix_;
-        if (whole) {
-            if (from > 0) CopyBelow(nullptr);
-            for (size_t k = size_t(from); k < commands_.size(); ++k) ExecuteWhole(commands_[k]);
-        } else {
-            stats_.whole = false;
-            stats_.redrawn = 0;
-            for (size_t i = 0; i < rects_.size(); i += 4) {
-                stats_.redrawn += int64_t(rects_[i + 2]) * rects_[i + 3];
-                if (from > 0) CopyBelow(&rects_[i]);
-            }
-            int part[4];
-            for (size_t k = size_t(from); k < commands_.size(); ++k) {
-                Command& c = commands_[k];
-                // Turned copies and geometry lie wholly inside the redrawn area (see FindDirty):
-                // they are drawn once, unclipped by it.
-                for (size_t i = 0; i < rects_.size(); i += 4) {
-                    if (!Intersect(c.bounds, &rects_[i], part)) continue;
-                    const bool turned = Turned(c);
-                    const int* area = turned ? c.bounds : part;
-                    SDL_Rect clip{area[0], area[1], area[2], area[3]};
-                    SDL_RenderSetClipRect(renderer_, &clip);
-                    Execute(c);
-                    if (turned) break;
-                }
-            }
-            SDL_RenderSetClipRect(renderer_, nullptr);
-        }
-        Remember(last_, commands_.size());
-        lastW_ = W;
-        lastH_ = H;
-        wholeFrame_ = false;
-    }
-    ++frame_;
-    if (frame_ % 60 == 0) {
-        for (auto it = stretched_.begin(); it != stretched_.end();) {
-            const uint64_t idle = frame_ - it->second.lastUsed;
-            if (idle > (it->second.texture ? kStretchIdleFrames : 2)) {
-                if (it->second.texture) {
-                    stretchedPixels_ -= int64_t(it->first.w) * it->first.h;
-                    SDL_DestroyTexture(it->second.texture);
-                }
-                it = stretched_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    while (scratch_.size() > size_t(kScratchKept)) {
-        SDL_DestroyTexture(scratch_.back().texture);
-        scratch_.pop_back();
-    }
-    for (Scratch& s : scratch_) s.inUse = false;
-}
-
-// Compares this frame's commands with the last frame's (an edit script over their hashes, which
-// keeps their order) and marks the screen tiles under every command that appeared, vanished or
-// changed. False when so much changed that drawing the frame whole is cheaper.
-bool SceneRenderer::FindDirty(int W, int H) {
-    const int N = int(last_.size()), M = int(commands_.size());
-    auto same = [&](int i, int j) { return SameAs(commands_[size_t(j)], last_[size_t(i)]); };
-    matchedOld_.assign(size_t(N), 0);
-    matchedNew_.assign(size_t(M), 0);
-    int pre = 0;
-    while (pre < N && pre < M && same(pre, pre)) matchedOld_[size_t(pre)] = matchedNew_[size_t(pre)] = 1, ++pre;
-    commonPrefix_ = pre;
-    int suf = 0;
-    while (suf < N - pre && suf < M - pre && same(N - 1 - suf, M - 1 - suf))
-        matchedOld_[size_t(N - 1 - suf)] = matchedNew_[size_t(M - 1 - suf)] = 1, ++suf;
-    // Myers' greedy edit script over the middle part.
-    const int n = N - pre - suf, m = M - pre - suf;
-    if (n > 0 && m > 0) {
-        const int max = n + m, off = max + 1;
-        front_.assign(size_t(2 * max + 3), 0);
-        trace_.clear();
-        int found = -1;
-        for (int d = 0; d <= std::min(max, kMaxEdits) && found < 0; ++d) {
-            for (int k = -d; k <= d; ++k) trace_.push_back(front_[size_t(off + k)]);
-            for (int k = -d; k <= d; k += 2) {
-                int x = (k == -d || (k != d && front_[size_t(off + k - 1)] < front_[size_t(off + k + 1)]))
-                            ? front_[size_t(off + k + 1)]
-                            : front_[size_t(off + k - 1)] + 1;
-                int y = x - k;
-                while (x < n && y < m && same(pre + x, pre + y)) ++x, ++y;
-                front_[size_t(off + k)] = x;
-                if (x >= n && y >= m) {
-                    found = d;
-                    break;
-                }
-            }
-        }
-        if (found < 0) return false;
-        int x = n, y = m;
-        for (int d = found; d >= 0; --d) {
-            const int* v = trace_.data() + size_t(d) * size_t(d);  // the front before step d, k in [-d, d]
-            auto at = [&](int k) { return v[k + d]; };
-            const int k = x - y;
-            int prevK;
-            if (d == 0) prevK = 1;  // only the first diagonal remains
-            else prevK = (k == -d || (k != d && at(k - 1) < at(k + 1))) ? k + 1 : k - 1;
-            const int prevX = d == 0 ? 0 : at(prevK), prevY = prevX - prevK;
-            while (x > prevX && y > prevY && x > 0 && y > 0) {
-                matchedOld_[size_t(pre + x - 1)] = matchedNew_[size_t(pre + y - 1)] = 1;
-                --x, --y;
-            }
-            if (d == 0) break;
-            x = prevX, y = prevY;
-        }
-    }
-
-    const int tx = (W + kTile - 1) / kTile, ty = (H + kTile - 1) / kTile;
-    tiles_.assign(size_t(tx) * size_t(ty), 0);
-    auto mark = [&](const int b[4]) {
-        if (b[2] <= 0 || b[3] <= 0) return;
-        for (int y = b[1] / kTile; y <= (b[1] + b[3] - 1) / kTile; ++y)
-            std::fill_n(tiles_.begin() + ptrdiff_t(y) * tx + b[0] / kTile, (b[0] + b[2] - 1) / kTile - b[0] / kTile + 1, 1);
-    };
-    for (int i = 0; i < N; ++i)
-        if (!matchedOld_[size_t(i)]) mark(last_[size_t(i)].bounds);
-    for (int j = 0; j < M; ++j)
-        if (!matchedNew_[size_t(j)]) mark(commands_[size_t(j)].bounds);
-    // A turned copy or geometry that reaches into the changed area is drawn again whole, so the
-    // area grows to cover it (and what it covers then may reach further ones).
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const Command& c : commands_) {
-            if (!Turned(c)) continue;
-            const int* b = c.bounds;
-            bool any = false, all = true;
-            for (int y = b[1] / kTile; y <= (b[1] + b[3] - 1) / kTile; ++y)
-                for (int x = b[0] / kTile; x <= (b[0] + b[2] - 1) / kTile; ++x) {
-                    const bool t = tiles_[size_t(y) * size_t(tx) + size_t(x)];
-                    any |= t;
-                    all &= t;
-                }
-            if (any && !all) {
-                mark(b);
-                grew = true;
-            }
-        }
-    }
-    int64_t dirty = 0;
-    for (uint8_t t : tiles_) dirty += t;
-    if (double(dirty) * kTile * kTile > kWholeFrameShare * double(W) * double(H)) return false;
-
-    // Rectangles: runs of changed tiles in each row, joined with the same run of the row above.
-    rects_.clear();
-    std::vector<int>& open = openRuns_;  // rectangle of each run of the row above
-    std::vector<int>& next = nextRuns_;
-    open.clear();
-    for (int y = 0; y < ty; ++y) {
-        next.clear();
-        for (int x = 0; x < tx;) {
-            if (!tiles_[size_t(y) * size_t(tx) + size_t(x)]) {
-                ++x;
-                continue;
-            }
-            int x1 = x;
-            while (x1 < tx && tiles_[size_t(y) * size_t(tx) + size_t(x1)]) ++x1;
-            int px = x * kTile, pw = std::min(x1 * kTile, W) - px;
-            int idx = -1;
-            for (int r : open)
-                if (rects_[size_t(r)] == px && rects_[size_t(r) + 2] == pw) idx = r;
-            if (idx >= 0) {
-                rects_[size_t(idx) + 3] = std::min((y + 1) * kTile, H) - rects_[size_t(idx) + 1];
-            } else {
-                idx = int(rects_.size());
-                rects_.insert(rects_.end(), {px, y * kTile, pw, std::min((y + 1) * kTile, H) - y * kTile});
-            }
-            next.push_back(idx);
-            x = x1;
-        }
-        std::swap(open, next);
-    }
-    return true;
-}
-
-bool SceneRenderer::SameAs(const Command& c, const Drawn& d) {
-    return c.hash == d.hash && std::equal(d.bounds, d.bounds + 4, c.bounds);
-}
-
-// A frame drawn whole whose first commands are the same as the last frame's (a page fading in
-// over a board at rest): those are drawn into a picture kept for the frames that follow, which
-// start from a copy of it for as long as their first commands stay the same.
-bool SceneRenderer::KeepBelow(int W, int H, int count) {
-    if (!belowTexture_ || belowW_ != W || belowH_ != H) {
-        if (belowTexture_) SDL_DestroyTexture(belowTexture_);
-        belowTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H);
-        belowW_ = W, belowH_ = H;
-        if (!belowTexture_) return false;
-    }
-    if (SDL_SetRenderTarget(renderer_, belowTexture_) != 0) return false;
-    for (int k = 0; k < count; ++k) ExecuteWhole(commands_[size_t(k)]);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    Remember(below_, size_t(count));
-    return true;
-}
-
-void SceneRenderer::Remember(std::vector<Drawn>& out, size_t count) const {
-    out.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        out[i].hash = commands_[i].hash;
-        std::copy_n(commands_[i].bounds, 4, out[i].bounds);
-    }
-}
-
-void SceneRenderer::CopyBelow(const int* rect) {
-    SDL_SetTextureBlendMode(belowTexture_, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(belowTexture_, 255, 255, 255);
-    SDL_SetTextureAlphaMod(belowTexture_, 255);
-    if (!rect) {
-        SDL_RenderCopy(renderer_, belowTexture_, nullptr, nullptr);
-        return;
-    }
-    SDL_Rect r{rect[0], rect[1], rect[2], rect[3]};
-    SDL_RenderCopy(renderer_, belowTexture_, &r, &r);
-}
-
-// Gives every scaled copy that is about to be drawn its picture at the drawn size.
-void SceneRenderer::PrepareStretches(bool whole, int from) {
-    bool targetSet = false;
-    int part[4];
-    for (size_t k = 0; k < commands_.size(); ++k) {
-        Command& c = commands_[k];
-        c.drawTexture = nullptr;
-        if (int(k) < from) continue;
-        if (c.kind != Command::Copy || (c.src[2] == c.dst[2] && c.src[3] == c.dst[3])) continue;
-        bool drawn = whole;
-        for (size_t i = 0; !drawn && i < rects_.size(); i += 4) drawn = Intersect(c.bounds, &rects_[i], part);
-        if (!drawn) continue;
-        StretchCopy(c);
-        targetSet = true;
-    }
-    if (targetSet) SDL_SetRenderTarget(renderer_, nullptr);
-}
-
-// SDL scales a copy by stretching the source into a picture of the drawn size and copying that
-// 1:1; this does the same, once for a size drawn frame after frame.
-void SceneRenderer::StretchCopy(Command& c) {
-    const int w = c.dst[2], h = c.dst[3];
-    StretchKey key{c.textureId, c.src[0], c.src[1], c.src[2], c.src[3], w, h};
-    auto [it, fresh] = stretched_.try_emplace(key);
-    Stretched& e = it->second;
-    const bool steady = !fresh && e.lastUsed + 1 >= frame_;
-    e.lastUsed = frame_;
-    c.drawSrc[0] = 0, c.drawSrc[1] = 0, c.drawSrc[2] = w, c.drawSrc[3] = h;
-    if (e.texture) {
-        c.drawTexture = e.texture;
-        return;
-    }
-    SDL_Texture* target = nullptr;
-    if (steady && stretchedPixels_ + int64_t(w) * h <= kStretchBudget) {
-        target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        if (target) {
-            e.texture = target;
-            stretchedPixels_ += int64_t(w) * h;
-        }
-    }
-    if (!target) {
-        // A size seen once (an animation passing through): a scratch surface for this frame.
-        Scratch* pick = nullptr;
-        for (Scratch& s : scratch_)
-            if (!s.inUse && s.w >= w && s.h >= h && (!pick || int64_t(s.w) * s.h < int64_t(pick->w) * pick->h)) pick = &s;
-        if (!pick) {
-            int sw = (w + 31) & ~31, sh = (h + 31) & ~31;
-            SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, sw, sh);
-            if (!t) return;  // drawn scaled by SDL itself
-            scratch_.push_back({t, sw, sh, false});
-            pick = &scratch_.back();
-        }
-        pick->inUse = true;  // until the frame is drawn
-        target = pick->texture;
-    }
-    SDL_SetRenderTarget(renderer_, target);
-    SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(c.texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(c.texture, 255);
-    SDL_Rect src{c.src[0], c.src[1], c.src[2], c.src[3]}, dst{0, 0, w, h};
-    SDL_RenderCopy(renderer_, c.texture, &src, &dst);
-    c.drawTexture = target;
-}
-
-// A turned copy or geometry is clipped to its bounds, so it never touches a pixel the changed-area
-// map of the next frame does not know it touched.
-void SceneRenderer::ExecuteWhole(Command& c) {
-    if (!Turned(c)) {
-        Execute(c);
-        return;
-    }
-    SDL_Rect clip{c.bounds[0], c.bounds[1], c.bounds[2], c.bounds[3]};
-    SDL_RenderSetClipRect(renderer_, &clip);
-    Execute(c);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-}
-
-void SceneRenderer::Execute(Command& c) {
-    switch (c.kind) {
-        case Command::Fill: {
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BlendMode(c.blend));
-            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-            SDL_Rect dst{c.dst[0], c.dst[1], c.dst[2], c.dst[3]};
-            if (c.clear && !retained_) SDL_RenderClear(renderer_);
-            else SDL_RenderFillRect(renderer_, &dst);  // (a clear would ignore the clip)
-            break;
-        }
-        case Command::Copy: {
-            SDL_Texture* t = c.drawTexture ? c.drawTexture : c.texture;
-            const int* s = c.drawTexture ? c.drawSrc : c.src;
-            SDL_SetTextureBlendMode(t, SDL_BlendMode(c.blend));
-            SDL_SetTextureColorMod(t, c.r, c.g, c.b);
-            SDL_SetTextureAlphaMod(t, c.a);
-            SDL_Rect src{s[0], s[1], s[2], s[3]}, dst{c.dst[0], c.dst[1], c.dst[2], c.dst[3]};
-            SDL_RenderCopy(renderer_, t, &src, &dst);
-            break;
-        }
-        case Command::CopyEx: {
-            SDL_SetTextureBlendMode(c.texture, SDL_BlendMode(c.blend));
-            SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
-            SDL_SetTextureAlphaMod(c.texture, c.a);
-            SDL_Rect src{c.src[0], c.src[1], c.src[2], c.src[3]};
-            SDL_FRect dst{c.dstF[0], c.dstF[1], c.dstF[2], c.dstF[3]};
-            SDL_RenderCopyExF(renderer_, c.texture, &src, &dst, c.angle, nullptr, SDL_FLIP_NONE);
-            break;
-        }
-        case Command::Geometry:
-            if (c.texture) {
-                SDL_SetTextureBlendMode(c.texture, SDL_BlendMode(c.blend));
-                SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
-                SDL_SetTextureAlphaMod(c.texture, c.a);
-            } else {
-                SDL_SetRenderDrawBlendMode(renderer_, SDL_BlendMode(c.blend));
-            }
-            SDL_RenderGeometry(renderer_, c.texture, geometry_.data() + c.firstVertex, c.vertexCount,
-                               geometryIndices_.data() + c.firstIndex, c.indexCount);
-            break;
-    }
-}
-
-void SceneRenderer::ReleaseStretches() {
-    for (auto& [k, e] : stretched_)
-        if (e.texture) SDL_DestroyTexture(e.texture);
-    stretched_.clear();
-    stretchedPixels_ = 0;
-    for (Scratch& s : scratch_) SDL_DestroyTexture(s.texture);
-    scratch_.clear();
-    if (belowTexture_) SDL_DestroyTexture(belowTexture_);
-    belowTexture_ = nullptr;
-    below_.clear();
 }
 
 }  // namespace Kestrel::Platform
