@@ -35,6 +35,8 @@ inline constexpr const char* kValidation = "com.amazonaws.dynamodb.v20120810#Val
 inline constexpr const char* kResourceNotFound = "com.amazonaws.dynamodb.v20120810#ResourceNotFoundException";
 inline constexpr const char* kAccessDenied = "com.amazonaws.dynamodb.v20120810#AccessDeniedException";
 inline constexpr const char* kInternal = "com.amazonaws.dynamodb.v20120810#InternalServerError";
+inline constexpr const char* kConditionalCheckFailed =
+    "com.amazonaws.dynamodb.v20120810#ConditionalCheckFailedException";
 inline constexpr const char* kSerialization = "com.amazon.coral.service#SerializationException";
 inline constexpr const char* kUnknownOperation = "com.amazon.coral.service#UnknownOperationException";
 inline constexpr const char* kInvalidParameter = "InvalidParameterException";

@@ -338,7 +338,12 @@ std::string DocumentApi::Create(const Json& p, const Caller& caller) {
     CheckEnum(p, "ReturnConsumedCapacity", {"INDEXES", "TOTAL", "NONE"});
     CheckEnum(p, "ReturnItemCollectionMetrics", {"SIZE", "NONE"});
     CheckPut(t, caller, item, "PutItem");
-    store_.PutItem(std::string(t.name), key, text);
+    if (t.messages) {
+        CheckMessage(item, caller, "PutItem");
+        Write({ItemWrite{std::string(t.name), std::move(key), std::move(text), true}});
+    } else {
+        store_.PutItem(std::string(t.name), key, text);
+    }
     return "{}";
 }
 
@@ -461,12 +466,12 @@ std::string DocumentApi::BatchGet(const Json& p, const Caller& caller) {
                              ".member.keys' failed to satisfy constraint: Member must have length greater than or "
                              "equal to 1");
         total += keys.size();
-        if (total > kBatchGetLimit)
+        if (total > limits_.maxBatchGetKeys)
             throw Validation("Too many items requested for the BatchGetItem call");
+        std::set<std::pair<std::string, std::string>> seen;
         for (const auto& k : keys) {
             ItemKey key = ReadKey(*tr.table, k);
-            if (std::find(tr.keys.begin(), tr.keys.end(), key) != tr.keys.end())
-                throw Validation("Provided list of item keys contains duplicates");
+            if (!seen.emplace(key.pk, key.sk).second) throw Validation("Provided list of item keys contains duplicates");
             tr.keys.push_back(std::move(key));
         }
         const Json* names = Find(wanted, "ExpressionAttributeNames");
@@ -549,8 +554,10 @@ std::string DocumentApi::BatchWrite(const Json& p, const Caller& caller) {
                 const Json& item = Required(*put, "Item");
                 auto [key, text] = ReadItem(t, item);
                 CheckPut(t, caller, item, "BatchWriteItem");
+                if (t.messages) CheckMessage(item, caller, "BatchWriteItem");
                 w.key = std::move(key);
                 w.doc = std::move(text);
+                w.keepDifferent = t.messages;
             } else if (const Json* del = Find(entry, "DeleteRequest")) {
                 if (!del->is_object()) throw Serialization("DeleteRequest must be an object");
                 CheckMembers(*del, {"Key"}, "DeleteRequest");
@@ -565,8 +572,32 @@ std::string DocumentApi::BatchWrite(const Json& p, const Caller& caller) {
             writes.push_back(std::move(w));
         }
     }
-    store_.WriteItems(writes);
+    Write(writes);
     return R"({"UnprocessedItems":{}})";
+}
+
+void DocumentApi::Write(const std::vector<ItemWrite>& writes) {
+    try {
+        store_.WriteItems(writes);
+    } catch (const ConditionFailed& e) {
+        const ItemWrite& w = writes[std::min(e.index(), writes.size() - 1)];
+        throw ApiError(400, ErrorType::kConditionalCheckFailed,
+                       "The conditional request failed: another message is stored under " + w.key.pk.substr(0, 128) +
+                           " at " + w.key.sk.substr(0, 64));
+    }
+}
+
+void DocumentApi::CheckMessage(const Json& item, const Caller& caller, std::string_view action) {
+    const std::string& receiver = item.find("RecevierFbId")->get_ref<const std::string&>();
+    auto refuse = [&](const std::string& why) {
+        throw AccessDenied("User: " + CallerText(caller) + " is not authorized to perform: dynamodb:" +
+                           std::string(action) + " on resource: MessageBox (" + why + ")");
+    };
+    if (receiver == caller.socialId) refuse("a message to its own sender");
+    if (!limits_.checkFriendships) return;
+    const std::string* type = OptionalString(item, "MessageType");
+    bool friendly = type && (*type == "AL" || *type == "SL" || *type == "SI");
+    if (friendly && !store_.AreFriends(caller.socialId, receiver)) refuse("lives and presents go to friends only");
 }
 
 }  // namespace Kestrel::Server

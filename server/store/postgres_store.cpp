@@ -295,8 +295,15 @@ public:
     void WriteItems(const std::vector<ItemWrite>& writes) override {
         auto c = pool_.Acquire();
         Transaction t(*c);
-        for (const auto& w : writes) {
-            if (w.doc)
+        for (size_t i = 0; i < writes.size(); ++i) {
+            const ItemWrite& w = writes[i];
+            if (w.doc && w.keepDifferent) {
+                // A concurrent insert of the same key (another process) makes this one wait for
+                // its commit and then insert nothing; the read after it sees the winner.
+                if (c->Fixed(Sql::InsertItemIfAbsent, {w.table, w.key.pk, w.key.sk, *w.doc}).Affected() == 1) continue;
+                Result r = c->Fixed(Sql::GetItem, {w.table, w.key.pk, w.key.sk});
+                if (r.Rows() == 0 || r.Col(0, 0) != *w.doc) throw ConditionFailed(i);
+            } else if (w.doc)
                 c->Fixed(Sql::PutItem, {w.table, w.key.pk, w.key.sk, *w.doc});
             else
                 c->Fixed(Sql::DeleteItem, {w.table, w.key.pk, w.key.sk});

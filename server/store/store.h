@@ -20,6 +20,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A conditional write found the item it must not replace; nothing of its group was written.
+class ConditionFailed : public std::runtime_error {
+public:
+    explicit ConditionFailed(size_t index)
+        : std::runtime_error("the conditional request failed"), index_(index) {}
+    size_t index() const { return index_; }  // of the write in its WriteItems call
+
+private:
+    size_t index_;
+};
+
 // ---- documents --------------------------------------------------------------------------------
 struct ItemKey {
     std::string pk;
@@ -31,6 +42,9 @@ struct ItemWrite {
     std::string table;
     ItemKey key;
     std::optional<std::string> doc;  // JSON text to put; none deletes
+    // A put that never replaces a different item: it fails when the key holds another text (the
+    // same text again is a retry and succeeds).
+    bool keepDifferent = false;
 };
 
 // Condition on the sort key of a query, compared as UTF-8 bytes.
@@ -124,7 +138,7 @@ public:
                                                              const std::vector<ItemKey>& keys) = 0;
     virtual void PutItem(const std::string& table, const ItemKey& key, const std::string& doc) = 0;
     virtual void DeleteItem(const std::string& table, const ItemKey& key) = 0;
-    // All writes or none.
+    // All writes or none; throws ConditionFailed when a keepDifferent put meets another item.
     virtual void WriteItems(const std::vector<ItemWrite>& writes) = 0;
     // Rows of one partition in sort-key order (descending when !forward), strictly after
     // `startAfter` in that order when given, at most `maxRows`.
