@@ -1,6 +1,7 @@
 #include "game/profile/server_assistant.h"
 
 #include <algorithm>
+#include <random>
 #include <set>
 
 #include "engine/application.h"
@@ -174,6 +175,21 @@ bool ErrorTypeIs(const std::string& body, std::string_view type) {
     return text.size() >= type.size() && text.compare(text.size() - type.size(), type.size(), type) == 0;
 }
 
+// Which items of a refused batch clashed, from the answer's CancellationReasons (none when it
+// does not say).
+std::vector<bool> Clashed(const std::string& body) {
+    Json j;
+    std::vector<bool> out;
+    if (!Engine::ParseJson(body, j, nullptr, 8) || !j.is_object()) return out;
+    auto reasons = j.find("CancellationReasons");
+    if (reasons == j.end() || !reasons->is_array()) return out;
+    for (const auto& r : *reasons) {
+        auto code = r.is_object() ? r.find("Code") : r.end();
+        out.push_back(code != r.end() && code->is_string() && *code == "ConditionalCheckFailed");
+    }
+    return out;
+}
+
 BatchOutcome Classify(const Engine::HttpResponse& r) {
     if (r.ok()) return BatchOutcome::Done;
     if (r.isNetworkError) return BatchOutcome::Retry;  // puts and deletes may be repeated safely
@@ -248,11 +264,28 @@ std::string FreeStamp(const std::string& receiver, std::string stamp, KeySet& us
 }
 
 // After a clash: stamps later than the clashing ones and than now, still distinct in the list.
-void Restamp(std::vector<MessageBox>& batch, KeySet& used) {
-    std::string now = Engine::DateTime::UtcNow().ToIsoUtc();
+// The clash says the stretch around the old stamps is taken (a busy inbox fills its milliseconds
+// faster than the clock moves on), and senders that clashed with each other would clash again at
+// the same place: so each moves on from its old stamps by a random stretch, twice as long after
+// every further clash, four times.
+// `clashed` marks the messages to move, the others having been written (all move when it does
+// not fit the batch: then nothing was written).
+void Restamp(std::vector<MessageBox>& batch, KeySet& used, int attempt, const std::vector<bool>& clashed) {
+    if (clashed.size() == batch.size()) {
+        std::vector<MessageBox> left;
+        for (size_t i = 0; i < batch.size(); ++i)
+            if (clashed[i]) left.push_back(std::move(batch[i]));
+        batch = std::move(left);
+    }
+    static thread_local std::mt19937 spread{std::random_device{}()};
+    // 50 ms, 0.2 s, 0.8 s, 3.2 s, ... up to a minute: only an inbox flooded by many senders at
+    // once sees the later ones.
+    int64_t widthMs = std::min<int64_t>(int64_t{50} << (2 * std::clamp(attempt, 0, 10)), 60'000);
     for (auto& m : batch) {
-        auto later = ServerAssistant::NextStamp(m.datecreated);
-        std::string from = later && *later > now ? *later : now;
+        int64_t offsetMs = 1 + std::uniform_int_distribution<int64_t>(0, widthMs - 1)(spread);
+        Engine::DateTime base = Engine::DateTime::UtcNow();
+        if (auto old = ParseStamp(m.datecreated); old && *old > base) base = *old;
+        std::string from = base.AddTicks(offsetMs * Engine::TimeSpan::TicksPerMillisecond).ToIsoUtc();
         m.datecreated = FreeStamp(m.recevierFbId, from, used);
     }
 }
@@ -267,6 +300,12 @@ std::optional<std::string> ServerAssistant::NextStamp(const std::string& stamp) 
 void ServerAssistant::MakeKeysUnique(std::vector<MessageBox>& msgs) {
     KeySet used;
     for (auto& m : msgs) m.datecreated = FreeStamp(m.recevierFbId, m.datecreated, used);
+}
+
+void ServerAssistant::RestampAfterClash(std::vector<MessageBox>& batch, int attempt, const std::string& answer) {
+    KeySet used;
+    for (const auto& m : batch) used.insert({m.recevierFbId, m.datecreated});
+    Restamp(batch, used, attempt, Clashed(answer));
 }
 
 Engine::Routine ServerAssistant::WriteMessages(std::vector<MessageBox> msgs, InvokeCallback callback, bool remove) {
@@ -296,7 +335,7 @@ Engine::Routine ServerAssistant::WriteMessages(std::vector<MessageBox> msgs, Inv
             if (outcome == BatchOutcome::Done) {
                 batch = Unprocessed(answer->body, batch, remove);
             } else if (outcome == BatchOutcome::Clash && !remove) {
-                Restamp(batch, used);
+                Restamp(batch, used, attempt, Clashed(answer->body));
             } else if (outcome == BatchOutcome::Retry || outcome == BatchOutcome::Clash) {
                 Engine::WaitForSecondsRealtime pause(0.1f * static_cast<float>(attempt + 1));
                 co_await pause;

@@ -79,6 +79,12 @@ public:
     // Messages of one list given distinct keys: a message whose receiver and stamp another one of
     // the list holds already gets the next free millisecond.
     static void MakeKeysUnique(std::vector<MessageBox>& msgs);
+    // After the gateway refused messages of `batch` because others hold their stamps (the
+    // `attempt`th such refusal; `answer` is the refusal): the batch keeps only the refused ones
+    // (the answer names them; the rest were written) with new stamps, later than before and than
+    // now by a random stretch that grows with the attempts, so that senders who clashed do not
+    // clash again.
+    static void RestampAfterClash(std::vector<MessageBox>& batch, int attempt, const std::string& answer);
     // The stamp one millisecond after `stamp` (a text of the message stamp pattern), or none.
     static std::optional<std::string> NextStamp(const std::string& stamp);
 

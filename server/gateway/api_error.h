@@ -24,10 +24,14 @@ public:
     int status() const { return status_; }
     const std::string& type() const { return type_; }
     Reply ToReply() const;
+    // One code per item of the request ("None", or why that item failed), answered as the
+    // CancellationReasons member.
+    void SetReasons(std::vector<std::string> codes) { reasons_ = std::move(codes); }
 
 private:
     int status_;
     std::string type_;
+    std::vector<std::string> reasons_;
 };
 
 namespace ErrorType {

@@ -577,14 +577,50 @@ std::string DocumentApi::BatchWrite(const Json& p, const Caller& caller) {
 }
 
 void DocumentApi::Write(const std::vector<ItemWrite>& writes) {
-    try {
-        store_.WriteItems(writes);
-    } catch (const ConditionFailed& e) {
-        const ItemWrite& w = writes[std::min(e.index(), writes.size() - 1)];
-        throw ApiError(400, ErrorType::kConditionalCheckFailed,
-                       "The conditional request failed: another message is stored under " + w.key.pk.substr(0, 128) +
-                           " at " + w.key.sk.substr(0, 64));
+    // The messages that clash are left out and the others written, so that a sender's retry only
+    // has to move those: a busy inbox would otherwise refuse whole batches over and over. (The
+    // written ones are the same text again on a retry, which changes nothing.)
+    std::vector<size_t> clashed, index(writes.size());
+    for (size_t i = 0; i < index.size(); ++i) index[i] = i;
+    std::vector<ItemWrite> rest = writes;
+    for (int round = 0; !rest.empty(); ++round) {
+        try {
+            store_.WriteItems(rest);
+            break;
+        } catch (const ConditionFailed& e) {
+            std::vector<ItemWrite> next;
+            std::vector<size_t> nextIndex;
+            for (size_t i = 0, f = 0; i < rest.size(); ++i) {
+                if (f < e.indices().size() && e.indices()[f] == i) {
+                    clashed.push_back(index[i]);
+                    ++f;
+                } else {
+                    next.push_back(std::move(rest[i]));
+                    nextIndex.push_back(index[i]);
+                }
+            }
+            // Other senders keep taking the stamps left: after a few rounds nothing is written.
+            if (round == 3) {
+                clashed.insert(clashed.end(), nextIndex.begin(), nextIndex.end());
+                break;
+            }
+            rest = std::move(next);
+            index = std::move(nextIndex);
+        }
     }
+    if (clashed.empty()) return;
+    std::sort(clashed.begin(), clashed.end());
+    const ItemWrite& w = writes[clashed[0]];
+    ApiError error(400, ErrorType::kConditionalCheckFailed,
+                   "The conditional request failed: another message is stored under " + w.key.pk.substr(0, 128) +
+                       " at " + w.key.sk.substr(0, 64));
+    if (writes.size() > 1) {
+        // Per item of the request: "None" was written, "ConditionalCheckFailed" was not.
+        std::vector<std::string> codes(writes.size(), "None");
+        for (size_t i : clashed) codes[i] = "ConditionalCheckFailed";
+        error.SetReasons(std::move(codes));
+    }
+    throw error;
 }
 
 void DocumentApi::CheckMessage(const Json& item, const Caller& caller, std::string_view action) {

@@ -231,6 +231,7 @@ public:
 
     void WriteItems(const std::vector<ItemWrite>& writes) override {
         Write([&](Conn& c) {
+            std::vector<size_t> failed;
             for (size_t i = 0; i < writes.size(); ++i) {
                 const ItemWrite& w = writes[i];
                 if (w.doc && w.keepDifferent) {
@@ -243,7 +244,7 @@ public:
                     if (inserted) continue;
                     Run r(c, c.Fixed(Sql::GetItem));
                     r.Text(1, w.table).Text(2, w.key.pk).Text(3, w.key.sk);
-                    if (!r.Step() || r.Col(0) != *w.doc) throw ConditionFailed(i);
+                    if (!r.Step() || r.Col(0) != *w.doc) failed.push_back(i);
                 } else if (w.doc) {
                     Run r(c, c.Fixed(Sql::PutItem));
                     r.Text(1, w.table).Text(2, w.key.pk).Text(3, w.key.sk).Text(4, *w.doc).Done();
@@ -252,6 +253,7 @@ public:
                     r.Text(1, w.table).Text(2, w.key.pk).Text(3, w.key.sk).Done();
                 }
             }
+            if (!failed.empty()) throw ConditionFailed(std::move(failed));  // the savepoint undoes the rest
         });
     }
 

@@ -20,15 +20,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A conditional write found the item it must not replace; nothing of its group was written.
+// Conditional writes found items they must not replace; nothing of their group was written.
 class ConditionFailed : public std::runtime_error {
 public:
-    explicit ConditionFailed(size_t index)
-        : std::runtime_error("the conditional request failed"), index_(index) {}
-    size_t index() const { return index_; }  // of the write in its WriteItems call
+    explicit ConditionFailed(std::vector<size_t> indices)
+        : std::runtime_error("the conditional request failed"), indices_(std::move(indices)) {}
+    // Of the failed writes in their WriteItems call, ascending.
+    const std::vector<size_t>& indices() const { return indices_; }
 
 private:
-    size_t index_;
+    std::vector<size_t> indices_;
 };
 
 // ---- documents --------------------------------------------------------------------------------
