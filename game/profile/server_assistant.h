@@ -45,7 +45,7 @@ public:
     int batchwriteitemLimit = 25;
     // Requests one message batch may take before its messages count as not stored (a retry after
     // a lost answer, a later stamp after a clash, the rest of a partly processed batch).
-    int messageBatchAttempts = 8;
+    int messageBatchAttempts = 10;
 
     BackendSettings settings;
 

@@ -253,7 +253,7 @@ TEST_P(OutsiderMessages, ThirtyTwoSendersTwoHundredMessagesEachToOneInbox) {
                     batch.push_back(m);
                 }
                 Kestrel::ServerAssistant::MakeKeysUnique(batch);
-                for (int attempt = 0; attempt < 8; ++attempt) {
+                for (int attempt = 0; attempt < 10; ++attempt) {
                     std::vector<std::string> items;
                     for (const auto& m : batch)
                         items.push_back(MessageItem("inbox", m.datecreated, id, "SL", Json(m.msg).dump()));
@@ -262,7 +262,7 @@ TEST_P(OutsiderMessages, ThirtyTwoSendersTwoHundredMessagesEachToOneInbox) {
                         acknowledged += static_cast<int>(batch.size());
                         break;
                     }
-                    if (!r || r->body.find("ConditionalCheckFailedException") == std::string::npos || attempt == 7) {
+                    if (!r || r->body.find("ConditionalCheckFailedException") == std::string::npos || attempt == 9) {
                         if (++failures == 1) ADD_FAILURE() << "attempt " << attempt << ": " << (r ? r->body.substr(0, 300) : std::string("no answer"));
                         break;
                     }
