@@ -24,6 +24,7 @@ ServerApp::ServerApp(ServeOptions options) : options_(std::move(options)) {
                                           options_.gateway.social.appId + "|" + options_.gateway.social.appSecret);
     } else if (options_.gateway.devSocial) {
         tokens = MakeLocalTokenValidator(*store_);
+        options_.gateway.checkFriendships = true;
     } else {
         Engine::Log::Warning("no social network configured (--dev-social or --social-url): bearer tokens are refused");
         tokens = MakeNoTokenValidator();

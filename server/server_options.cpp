@@ -58,14 +58,23 @@ const char* const kServeUsage =
     "  --port N                   port (default 8080; 0 picks a free one)\n"
     "  --port-file FILE           write the bound port to FILE once listening\n"
     "  --public-url URL           how clients reach this server (links in social answers)\n"
-    "  --threads N                HTTP workers; keep above the number of open connections (default 256)\n"
+    "  --threads N                request workers; the database calls run on them (default: twice\n"
+    "                             the cores, 4 to 64)\n"
+    "  --io-threads N             threads that serve the connections (default: a quarter of the\n"
+    "                             cores, 1 to 4)\n"
     "  --max-body BYTES           largest request body (default 1048576)\n"
+    "  --request-timeout S        a whole request must arrive within S seconds (default 10)\n"
+    "  --idle-timeout S           idle keep-alive connections are closed after S seconds (default 60)\n"
+    "  --max-connections-per-address N   open connections of one client address (default 256; 0: no\n"
+    "                             cap, e.g. behind a load balancer that connects from its own address)\n"
+    "  --max-connections N        all open connections (default: the open-file limit less 256)\n"
     "  --rate-limit N             requests per second per client address (default 0: off)\n"
     "  --rate-burst N             burst allowance of the rate limit (default: the rate)\n"
     "  --access-log               one log line per request (method, path, status)\n"
     "gateway:\n"
     "  --api-key-file FILE        the game's API key (or PLUMTIDE_API_KEY); required\n"
     "  --identity-pool-id ID      the identity pool syncs must name (or PLUMTIDE_IDENTITY_POOL_ID)\n"
+    "  --max-batch-keys N         keys one batch read may carry (default 1000)\n"
     "  --content DIR              episode files, served as /games/<title>/episode/<file>\n"
     "                             from DIR/<title>/episode/<file>\n"
     "social network:\n"
@@ -73,6 +82,9 @@ const char* const kServeUsage =
     "  --social-app-id ID         application id of the social network (default plumtide-dev)\n"
     "  --social-app-secret-file F its secret (or PLUMTIDE_SOCIAL_APP_SECRET)\n"
     "  --social-url URL           check access tokens with URL/debug_token instead of the stand-in\n"
+    "  --token-cache-seconds S    how long a token check of --social-url is trusted (default 60: a\n"
+    "                             token revoked there works here for up to S seconds; 0 checks\n"
+    "                             every request). The stand-in's tokens are checked every time.\n"
     "  --seed FILE                apply a seed file (users, friendships, version items) at start\n";
 
 bool ParseServeOptions(const std::vector<std::string>& argsIn, ServeOptions& o, std::string& error) {
@@ -122,6 +134,27 @@ bool ParseServeOptions(const std::vector<std::string>& argsIn, ServeOptions& o, 
         } else if (a == "--threads") {
             if (!number(1, 100000, n)) return false;
             o.http.threads = static_cast<size_t>(n);
+        } else if (a == "--io-threads") {
+            if (!number(1, 256, n)) return false;
+            o.http.ioThreads = static_cast<size_t>(n);
+        } else if (a == "--request-timeout") {
+            if (!number(1, 3600, n)) return false;
+            o.http.requestTimeoutMs = static_cast<int>(n * 1000);
+        } else if (a == "--idle-timeout") {
+            if (!number(1, 86400, n)) return false;
+            o.http.idleTimeoutMs = static_cast<int>(n * 1000);
+        } else if (a == "--max-connections-per-address") {
+            if (!number(0, 10'000'000, n)) return false;
+            o.http.maxConnectionsPerAddress = static_cast<size_t>(n);
+        } else if (a == "--max-connections") {
+            if (!number(1, 10'000'000, n)) return false;
+            o.http.maxConnections = static_cast<size_t>(n);
+        } else if (a == "--token-cache-seconds") {
+            if (!number(0, 86400, n)) return false;
+            o.gateway.tokenCacheMs = n * 1000;
+        } else if (a == "--max-batch-keys") {
+            if (!number(1, 100000, n)) return false;
+            o.gateway.maxBatchGetKeys = static_cast<size_t>(n);
         } else if (a == "--max-body") {
             if (!number(1024, 64LL << 20, n)) return false;
             o.http.maxBodyBytes = o.gateway.maxBodyBytes = static_cast<size_t>(n);

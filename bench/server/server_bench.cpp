@@ -3,8 +3,16 @@
 // 64 keep-alive connections, each beside the time of the bare database operation behind it (the
 // limit the gateway could reach), measured in the same run.
 //
-//   bench_server [--seconds S] [--connections N] [--only sqlite|postgres]
+// Then the server at scale: `query` beside 10 000 idle keep-alive connections (with the server's
+// resident memory), beside 1000 clients that trickle a header line every 3 s, and two processes
+// on one PostgreSQL against one.
+//
+//   bench_server [--seconds S] [--connections N] [--only sqlite|postgres|scale] [--idle N]
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,9 +138,11 @@ Fixture Seed(Store& store, int connections) {
 class ServerProcess {
 public:
     ServerProcess(const std::vector<std::string>& storageArgs, const std::string& dir) {
-        std::string portFile = dir + "/port";
-        std::vector<std::string> args{PLUMTIDE_SERVER_BINARY, "--port", "0", "--port-file", portFile, "--threads", "320",
-                                      "--dev-social", "--identity-pool-id", kPool};
+        static int counter = 0;
+        std::string portFile = dir + "/port" + std::to_string(counter++);
+        std::vector<std::string> args{PLUMTIDE_SERVER_BINARY, "--port", "0", "--port-file", portFile,
+                                      "--dev-social", "--identity-pool-id", kPool, "--idle-timeout", "600",
+                                      "--max-connections-per-address", "0"};
         args.insert(args.end(), storageArgs.begin(), storageArgs.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -157,6 +167,14 @@ public:
         ::waitpid(pid_, &status, 0);
     }
     int port() const { return port_; }
+    // Resident memory of the process, MB.
+    double RssMb() const {
+        std::ifstream f("/proc/" + std::to_string(pid_) + "/status");
+        std::string line;
+        while (std::getline(f, line))
+            if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+        return 0;
+    }
 
 private:
     pid_t pid_ = -1;
@@ -250,14 +268,147 @@ void RunBackend(const std::string& name, const std::vector<std::string>& storage
     });
     Report(name, "cognito sync (27 keys, 1 changed)", s, sb);
 }
+int OpenConnection(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Keep-alive connections that asked once and now sit idle.
+std::vector<int> IdleConnections(int port, int n, const std::string& request) {
+    std::vector<int> fds;
+    char buf[4096];
+    for (int i = 0; i < n; ++i) {
+        int fd = OpenConnection(port);
+        if (fd < 0) break;
+        (void)!::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        fds.push_back(fd);
+    }
+    for (int fd : fds) {
+        std::string got;
+        while (got.find("\r\n\r\n") == std::string::npos) {
+            ssize_t r = ::recv(fd, buf, sizeof buf, 0);
+            if (r <= 0) break;
+            got.append(buf, static_cast<size_t>(r));
+        }
+    }
+    return fds;
+}
+
+std::vector<std::string> InboxQueries(const Fixture& f, int connections) {
+    std::vector<std::string> queries;
+    for (int c = 0; c < connections; ++c) {
+        std::string id = "player" + std::to_string(c % static_cast<int>(f.tokens.size()));
+        std::string body = R"({"operation":"query","payload":{"TableName":"MessageBox","ExpressionAttributeValues":{":fbid":")" +
+                           id + R"(",":title":"plumtide"},"KeyConditionExpression":"RecevierFbId = :fbid","FilterExpression":"GameTitle = :title","ProjectionExpression":"DateCreated, SenderFbId, MessageType, Message","ScanIndexForward":false}})";
+        queries.push_back(HttpPost("/prod/dynamodb/", std::string("x-api-key: ") + kKey + "\r\nAuthorization: Bearer " +
+                                                          f.tokens[static_cast<size_t>(c) % f.tokens.size()] + "\r\n",
+                                   body));
+    }
+    return queries;
+}
+
+void RunScale(const std::string& dir, int connections, int idleCount, double seconds) {
+    // Both ends of every connection live on this machine: lift this process's descriptor limit.
+    rlimit rl{};
+    ::getrlimit(RLIMIT_NOFILE, &rl);
+    rl.rlim_cur = rl.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &rl);
+    if (static_cast<int>(rl.rlim_cur) < idleCount + connections + 1100 + 64)
+        std::printf("scale: open-file limit %llu is below the %d connections asked for\n",
+                    static_cast<unsigned long long>(rl.rlim_cur), idleCount);
+    StoreOptions so;
+    so.sqliteDir = dir + "/scale";
+    {
+        std::unique_ptr<Store> store = OpenStore(so);
+        Fixture f = Seed(*store, connections);
+        ServerProcess server({"--data", so.sqliteDir}, dir);
+        auto queries = InboxQueries(f, connections);
+        double rssBefore = server.RssMb();
+        std::vector<int> idle = IdleConnections(server.port(), idleCount, HttpPost("/health", "", ""));
+        LoadResult q = RunLoad(server.port(), connections, 1.0, seconds, [&](int c, uint64_t) { return queries[static_cast<size_t>(c)]; });
+        std::printf("%-10s %-34s %10.0f req/s  p50 %6.2f ms  p99 %6.2f ms  errors %-4llu | %zu idle connections, server RSS %.0f MB (%.0f MB before)\n",
+                    "sqlite", "query beside idle keep-alive", q.rps, q.p50Ms, q.p99Ms,
+                    static_cast<unsigned long long>(q.errors), idle.size(), server.RssMb(), rssBefore);
+        for (int fd : idle) ::close(fd);
+
+        // Slow clients: one header line every 3 s, never finishing their request.
+        std::vector<int> slow;
+        for (int i = 0; i < 1000; ++i) {
+            int fd = OpenConnection(server.port());
+            if (fd < 0) break;
+            (void)!::send(fd, "POST /prod/dynamodb/ HTTP/1.1\r\n", 31, MSG_NOSIGNAL);
+            slow.push_back(fd);
+        }
+        std::atomic<bool> trickling{true};
+        std::thread trickle([&] {
+            for (int line = 0; trickling; ++line) {
+                std::string h = "X-Slow-" + std::to_string(line) + ": 1\r\n";
+                for (int fd : slow) (void)!::send(fd, h.data(), h.size(), MSG_NOSIGNAL);
+                for (int t = 0; t < 30 && trickling; ++t) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        LoadResult sl = RunLoad(server.port(), connections, 1.0, seconds, [&](int c, uint64_t) { return queries[static_cast<size_t>(c)]; });
+        trickling = false;
+        trickle.join();
+        std::printf("%-10s %-34s %10.0f req/s  p50 %6.2f ms  p99 %6.2f ms  errors %-4llu | beside %zu slow clients\n",
+                    "sqlite", "query beside slow clients", sl.rps, sl.p50Ms, sl.p99Ms,
+                    static_cast<unsigned long long>(sl.errors), slow.size());
+        for (int fd : slow) ::close(fd);
+    }
+
+    // One PostgreSQL, one process and then two sharing it.
+    auto pg = Testing::TemporaryPostgres::Start(true);
+    StoreOptions po;
+    po.postgresUrl = pg->url();
+    po.connections = 16;
+    std::unique_ptr<Store> store = OpenStore(po);
+    Fixture f = Seed(*store, connections);
+    auto queries = InboxQueries(f, connections);
+    std::vector<std::string> args{"--postgres", pg->url(), "--db-connections", "16"};
+    LoadResult one;
+    {
+        ServerProcess server(args, dir);
+        one = RunLoad(server.port(), connections, 1.0, seconds, [&](int c, uint64_t) { return queries[static_cast<size_t>(c)]; });
+    }
+    LoadResult halves[2];
+    {
+        ServerProcess a(args, dir), b(args, dir);
+        std::thread ta([&] {
+            halves[0] = RunLoad(a.port(), connections / 2, 1.0, seconds, [&](int c, uint64_t) { return queries[static_cast<size_t>(c)]; });
+        });
+        halves[1] = RunLoad(b.port(), connections - connections / 2, 1.0, seconds,
+                            [&](int c, uint64_t) { return queries[static_cast<size_t>(connections / 2 + c)]; });
+        ta.join();
+    }
+    Bare bare = MeasureBare(connections, seconds / 2, [&](int t, uint64_t) {
+        int n = 0;
+        store->QueryItems("MessageBox", "player" + std::to_string(t % connections), {}, false, std::nullopt, 10000,
+                          [&](const std::string&, const std::string&) { return ++n, true; });
+    });
+    double two = halves[0].rps + halves[1].rps;
+    std::printf("%-10s %-34s %10.0f req/s  p99 %6.2f ms | two processes %.0f req/s (p99 %.2f / %.2f ms): %.2fx | bare database %.0f ops/s\n",
+                "postgres", "query, one process", one.rps, one.p99Ms, two, halves[0].p99Ms, halves[1].p99Ms,
+                one.rps > 0 ? two / one.rps : 0.0, bare.opsPerSec);
+    std::fflush(stdout);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     double seconds = 4;
     int connections = 64;
     std::string only;
+    int idle = 10000;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
+        if (a == "--idle") idle = std::atoi(argv[i + 1]);
         if (a == "--seconds") seconds = std::atof(argv[i + 1]);
         else if (a == "--connections") connections = std::atoi(argv[i + 1]);
         else if (a == "--only") only = argv[i + 1];
@@ -283,6 +434,12 @@ int main(int argc, char** argv) {
             so.postgresUrl = pg->url();
             so.connections = 32;
             RunBackend("postgres", {"--postgres", pg->url(), "--db-connections", "48"}, so, dir, connections, seconds);
+            std::system(("rm -rf '" + dir + "'").c_str());
+        }
+        if (only.empty() || only == "scale") {
+            char tmpl[] = "/tmp/plumtide-bench-XXXXXX";
+            std::string dir = ::mkdtemp(tmpl);
+            RunScale(dir, connections, idle, seconds);
             std::system(("rm -rf '" + dir + "'").c_str());
         }
     } catch (const std::exception& e) {

@@ -1,6 +1,8 @@
 #include "game/profile/server_assistant.h"
 
 #include <algorithm>
+#include <random>
+#include <set>
 
 #include "engine/application.h"
 #include "engine/date_time.h"
@@ -98,7 +100,7 @@ Engine::RoutineHandle ServerAssistant::Finished() { return StartCoroutine(Nothin
 
 // ---- transport -------------------------------------------------------------------------------
 
-Engine::Routine ServerAssistant::LambdaInvoke(std::string funcName, std::string postData, InvokeCallback callback) {
+Engine::Routine ServerAssistant::Post(std::string funcName, std::string postData, ResponseCallback onResponse) {
     if (Engine::Application::internetReachability() == Engine::NetworkReachability::NotReachable) co_return;
     Engine::HttpRequest request;
     request.method = "POST";
@@ -115,12 +117,18 @@ Engine::Routine ServerAssistant::LambdaInvoke(std::string funcName, std::string 
     auto op = Engine::HttpClient::main().Send(std::move(request));
     Engine::WaitUntil finished = op->Wait();
     co_await finished;
-    const Engine::HttpResponse& response = op->response;
-    if (!callback) co_return;
-    if (!response.ok())
-        callback(response.error.empty() ? std::string("request failed") : response.error, std::nullopt);
-    else
-        callback(std::nullopt, response.body);
+    if (onResponse) onResponse(op->response);
+}
+
+Engine::Routine ServerAssistant::LambdaInvoke(std::string funcName, std::string postData, InvokeCallback callback) {
+    ResponseCallback relay = [callback](const Engine::HttpResponse& response) {
+        if (!callback) return;
+        if (!response.ok())
+            callback(response.error.empty() ? std::string("request failed") : response.error, std::nullopt);
+        else
+            callback(std::nullopt, response.body);
+    };
+    co_await Post(std::move(funcName), std::move(postData), relay);
 }
 
 Engine::Routine ServerAssistant::FireAndForget(std::string body) {
@@ -148,20 +156,206 @@ Engine::RoutineHandle ServerAssistant::DeleteMessage(std::vector<MessageBox> msg
     return StartCoroutine(WriteMessages(std::move(msgs), std::move(callback), true));
 }
 
+namespace {
+// What one answer to a message batch means for its messages.
+enum class BatchOutcome {
+    Done,       // stored (or deleted); the answer lists what is left, if anything
+    Clash,      // another message holds a stamp of the batch: send again with later stamps
+    Retry,      // no answer, or the gateway could not take it now: the same batch again
+    Refused,    // the gateway will not take these messages
+    NoNetwork,  // nothing sent
+};
+
+bool ErrorTypeIs(const std::string& body, std::string_view type) {
+    Json j;
+    if (!Engine::ParseJson(body, j, nullptr, 8) || !j.is_object()) return false;
+    auto t = j.find("__type");
+    if (t == j.end() || !t->is_string()) return false;
+    const std::string& text = t->get_ref<const std::string&>();
+    return text.size() >= type.size() && text.compare(text.size() - type.size(), type.size(), type) == 0;
+}
+
+// Which items of a refused batch clashed, from the answer's CancellationReasons (none when it
+// does not say).
+std::vector<bool> Clashed(const std::string& body) {
+    Json j;
+    std::vector<bool> out;
+    if (!Engine::ParseJson(body, j, nullptr, 8) || !j.is_object()) return out;
+    auto reasons = j.find("CancellationReasons");
+    if (reasons == j.end() || !reasons->is_array()) return out;
+    for (const auto& r : *reasons) {
+        auto code = r.is_object() ? r.find("Code") : r.end();
+        out.push_back(code != r.end() && code->is_string() && *code == "ConditionalCheckFailed");
+    }
+    return out;
+}
+
+BatchOutcome Classify(const Engine::HttpResponse& r) {
+    if (r.ok()) return BatchOutcome::Done;
+    if (r.isNetworkError) return BatchOutcome::Retry;  // puts and deletes may be repeated safely
+    if (r.status == 400 && ErrorTypeIs(r.body, "ConditionalCheckFailedException")) return BatchOutcome::Clash;
+    if (r.status == 429 || r.status >= 500) return BatchOutcome::Retry;
+    return BatchOutcome::Refused;
+}
+
+// The messages of `batch` that the answer lists as unprocessed, by their key.
+std::vector<MessageBox> Unprocessed(const std::string& body, const std::vector<MessageBox>& batch, bool remove) {
+    Json answer;
+    if (!Engine::ParseJson(body, answer) || !answer.is_object()) return {};
+    auto items = answer.find("UnprocessedItems");
+    if (items == answer.end() || !items->is_object()) return {};
+    auto list = items->find("MessageBox");
+    if (list == items->end() || !list->is_array()) return {};
+    std::vector<MessageBox> left;
+    for (const auto& entry : *list) {
+        if (!entry.is_object()) continue;
+        const Json* key = nullptr;
+        if (auto put = entry.find("PutRequest"); !remove && put != entry.end() && put->is_object()) {
+            if (auto item = put->find("Item"); item != put->end()) key = &*item;
+        } else if (auto del = entry.find("DeleteRequest"); remove && del != entry.end() && del->is_object()) {
+            if (auto k = del->find("Key"); k != del->end()) key = &*k;
+        }
+        if (!key || !key->is_object()) continue;
+        auto date = key->find("DateCreated");
+        auto receiver = key->find("RecevierFbId");
+        if (date == key->end() || !date->is_string()) continue;
+        for (const auto& m : batch)
+            if (m.datecreated == date->get_ref<const std::string&>() &&
+                (remove || (receiver != key->end() && receiver->is_string() &&
+                            m.recevierFbId == receiver->get_ref<const std::string&>())))
+                left.push_back(m);
+    }
+    return left;
+}
+
+// "yyyy-MM-ddTHH:mm:ss.fffZ" into its instant.
+std::optional<Engine::DateTime> ParseStamp(const std::string& s) {
+    if (s.size() != 24 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':' || s[19] != '.' ||
+        s[23] != 'Z')
+        return std::nullopt;
+    auto number = [&](size_t at, size_t len, int& out) {
+        out = 0;
+        for (size_t i = at; i < at + len; ++i) {
+            if (s[i] < '0' || s[i] > '9') return false;
+            out = out * 10 + (s[i] - '0');
+        }
+        return true;
+    };
+    int y, mo, d, h, mi, sec, ms;
+    if (!number(0, 4, y) || !number(5, 2, mo) || !number(8, 2, d) || !number(11, 2, h) || !number(14, 2, mi) ||
+        !number(17, 2, sec) || !number(20, 3, ms))
+        return std::nullopt;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 59) return std::nullopt;
+    return Engine::DateTime::FromParts(y, mo, d, h, mi, sec, Engine::DateTimeKind::Utc)
+        .AddTicks(int64_t{ms} * Engine::TimeSpan::TicksPerMillisecond);
+}
+
+using KeySet = std::set<std::pair<std::string, std::string>>;
+
+// The first stamp at or after `stamp` that the receiver has no message of this list at.
+std::string FreeStamp(const std::string& receiver, std::string stamp, KeySet& used) {
+    for (int guard = 0; guard < 100000 && used.count({receiver, stamp}); ++guard) {
+        auto next = ServerAssistant::NextStamp(stamp);
+        if (!next) break;
+        stamp = *next;
+    }
+    used.insert({receiver, stamp});
+    return stamp;
+}
+
+// After a clash: stamps later than the clashing ones and than now, still distinct in the list.
+// The clash says the stretch around the old stamps is taken (a busy inbox fills its milliseconds
+// faster than the clock moves on), and senders that clashed with each other would clash again at
+// the same place: so each moves on from its old stamps by a random stretch, twice as long after
+// every further clash, four times.
+// `clashed` marks the messages to move, the others having been written (all move when it does
+// not fit the batch: then nothing was written).
+void Restamp(std::vector<MessageBox>& batch, KeySet& used, int attempt, const std::vector<bool>& clashed) {
+    if (clashed.size() == batch.size()) {
+        std::vector<MessageBox> left;
+        for (size_t i = 0; i < batch.size(); ++i)
+            if (clashed[i]) left.push_back(std::move(batch[i]));
+        batch = std::move(left);
+    }
+    static thread_local std::mt19937 spread{std::random_device{}()};
+    // 50 ms, 0.2 s, 0.8 s, 3.2 s, ... up to a minute: only an inbox flooded by many senders at
+    // once sees the later ones.
+    int64_t widthMs = std::min<int64_t>(int64_t{50} << (2 * std::clamp(attempt, 0, 10)), 60'000);
+    for (auto& m : batch) {
+        int64_t offsetMs = 1 + std::uniform_int_distribution<int64_t>(0, widthMs - 1)(spread);
+        Engine::DateTime base = Engine::DateTime::UtcNow();
+        if (auto old = ParseStamp(m.datecreated); old && *old > base) base = *old;
+        std::string from = base.AddTicks(offsetMs * Engine::TimeSpan::TicksPerMillisecond).ToIsoUtc();
+        m.datecreated = FreeStamp(m.recevierFbId, from, used);
+    }
+}
+}  // namespace
+
+std::optional<std::string> ServerAssistant::NextStamp(const std::string& stamp) {
+    auto t = ParseStamp(stamp);
+    if (!t) return std::nullopt;
+    return t->AddTicks(Engine::TimeSpan::TicksPerMillisecond).ToIsoUtc();
+}
+
+void ServerAssistant::MakeKeysUnique(std::vector<MessageBox>& msgs) {
+    KeySet used;
+    for (auto& m : msgs) m.datecreated = FreeStamp(m.recevierFbId, m.datecreated, used);
+}
+
+void ServerAssistant::RestampAfterClash(std::vector<MessageBox>& batch, int attempt, const std::string& answer) {
+    KeySet used;
+    for (const auto& m : batch) used.insert({m.recevierFbId, m.datecreated});
+    Restamp(batch, used, attempt, Clashed(answer));
+}
+
 Engine::Routine ServerAssistant::WriteMessages(std::vector<MessageBox> msgs, InvokeCallback callback, bool remove) {
     size_t limit = static_cast<size_t>(std::max(1, batchwriteitemLimit));
+    int attempts = std::max(1, messageBatchAttempts);
+    // The gateway refuses a batch holding one key twice, and a message must not take the place of
+    // another: every key of the list is distinct before anything goes out.
+    KeySet used;
+    if (!remove)
+        for (auto& m : msgs) m.datecreated = FreeStamp(m.recevierFbId, m.datecreated, used);
+    size_t lost = 0;
+    bool offline = false;
     std::vector<MessageBox> batch;
-    InvokeCallback none;
     // Batches are taken from the end of the list backwards; each waits for the one before.
     for (size_t i = msgs.size(); i-- > 0;) {
         batch.push_back(msgs[i]);
-        if (batch.size() == limit || i == 0) {
-            std::string body = remove ? DeleteMessagesBody(batch) : InsertMessagesBody(batch);
-            co_await LambdaInvoke("dynamodb", std::move(body), none);
-            batch.clear();
+        if (batch.size() < limit && i > 0) continue;
+        for (int attempt = 0; !batch.empty() && !offline; ++attempt) {
+            if (attempt == attempts) {
+                Engine::Log::Warning("message batch: " + std::to_string(batch.size()) + " messages not written");
+                break;
+            }
+            std::optional<Engine::HttpResponse> answer;
+            ResponseCallback keep = [&answer](const Engine::HttpResponse& r) { answer = r; };
+            co_await Post("dynamodb", MessagesBody(batch, remove), keep);
+            BatchOutcome outcome = answer ? Classify(*answer) : BatchOutcome::NoNetwork;
+            if (outcome == BatchOutcome::Done) {
+                batch = Unprocessed(answer->body, batch, remove);
+            } else if (outcome == BatchOutcome::Clash && !remove) {
+                Restamp(batch, used, attempt, Clashed(answer->body));
+            } else if (outcome == BatchOutcome::Retry || outcome == BatchOutcome::Clash) {
+                Engine::WaitForSecondsRealtime pause(0.1f * static_cast<float>(attempt + 1));
+                co_await pause;
+            } else if (outcome == BatchOutcome::NoNetwork) {
+                offline = true;
+            } else {
+                Engine::Log::Warning("message batch refused: " + answer->body.substr(0, 200));
+                break;
+            }
         }
+        lost += batch.size();
+        batch.clear();
     }
-    if (callback) callback(std::nullopt, std::nullopt);
+    if (!callback) co_return;
+    if (lost == 0)
+        callback(std::nullopt, std::nullopt);
+    else
+        callback(std::to_string(lost) + " of " + std::to_string(msgs.size()) + " messages were not " +
+                     (remove ? "deleted" : "stored"),
+                 std::nullopt);
 }
 
 Engine::RoutineHandle ServerAssistant::ReadMessageBox(InvokeCallback callback) {
@@ -207,16 +401,13 @@ Engine::RoutineHandle ServerAssistant::ReadTournamentInfo(InvokeCallback callbac
 
 Engine::Routine ServerAssistant::BatchRead(std::string table, std::vector<KeyAttributes> keys, std::string projection,
                                            InvokeCallback callback) {
-    size_t limit = static_cast<size_t>(std::max(1, batchgetitemLimit));
-    if (keys.size() <= limit) {
-        co_await LambdaInvoke("dynamodb", BatchGetBody(table, keys, projection), callback);
-        co_return;
-    }
-    // More keys than one read may carry: ask in parts and hand the caller one answer.
-    Json items = Json::array();
-    for (size_t start = 0; start < keys.size(); start += limit) {
-        std::vector<KeyAttributes> part(keys.begin() + static_cast<long>(start),
-                                        keys.begin() + static_cast<long>(std::min(start + limit, keys.size())));
+    // One request with every key; the gateway leaves keys unprocessed only when an answer would
+    // be too large, and those are asked again, the caller getting one answer.
+    constexpr int kMaxRounds = 8;
+    std::optional<Json> merged;
+    Json left = Json::object();  // keys still unanswered when the rounds run out
+    std::string body = BatchGetBody(table, keys, projection);
+    for (int round = 0; round < kMaxRounds; ++round) {
         bool answered = false;
         std::optional<std::string> error, data;
         InvokeCallback collect = [&answered, &error, &data](const std::optional<std::string>& e,
@@ -225,26 +416,46 @@ Engine::Routine ServerAssistant::BatchRead(std::string table, std::vector<KeyAtt
             error = e;
             data = d;
         };
-        co_await LambdaInvoke("dynamodb", BatchGetBody(table, part, projection), collect);
-        if (!answered) co_return;  // no network: like a single read, nobody is called back
+        co_await LambdaInvoke("dynamodb", std::move(body), collect);
+        if (!answered) co_return;  // no network: nobody is called back
         Json answer;
-        if (!error && (!data || !Engine::ParseJson(*data, answer) || !answer.is_object())) error = "unreadable answer";
-        if (error) {
-            if (callback) callback(error, std::nullopt);
+        bool readable = !error && data && Engine::ParseJson(*data, answer) && answer.is_object();
+        if (!merged && (!readable || !answer.contains("UnprocessedKeys") || !answer["UnprocessedKeys"].is_object() ||
+                        answer["UnprocessedKeys"].empty())) {
+            // The usual case: the whole answer at once, handed over as it came.
+            if (callback) callback(error, data);
             co_return;
+        }
+        if (!readable) {
+            if (callback) callback(error ? error : std::optional<std::string>("unreadable answer"), std::nullopt);
+            co_return;
+        }
+        if (!merged) {
+            merged = Json::object();
+            (*merged)["Responses"] = Json::object();
+            (*merged)["Responses"][table] = Json::array();
         }
         auto responses = answer.find("Responses");
         if (responses != answer.end() && responses->is_object()) {
             auto list = responses->find(table);
             if (list != responses->end() && list->is_array())
-                for (auto& item : *list) items.push_back(std::move(item));
+                for (auto& item : *list) (*merged)["Responses"][table].push_back(std::move(item));
         }
+        Json& unprocessed = answer["UnprocessedKeys"];
+        auto again = unprocessed.find(table);
+        left = Json::object();
+        if (again == unprocessed.end() || !again->is_object() || !again->contains("Keys") ||
+            !(*again)["Keys"].is_array() || (*again)["Keys"].empty())
+            break;
+        left[table] = *again;
+        Json requests = Json::object();
+        requests[table] = std::move(*again);
+        Json p = Json::object();
+        p["RequestItems"] = std::move(requests);
+        body = Envelope("batchgetitem", std::move(p));
     }
-    Json merged = Json::object();
-    merged["Responses"] = Json::object();
-    merged["Responses"][table] = std::move(items);
-    merged["UnprocessedKeys"] = Json::object();
-    if (callback) callback(std::nullopt, Text(merged));
+    (*merged)["UnprocessedKeys"] = std::move(left);
+    if (callback) callback(std::nullopt, Text(*merged));
 }
 
 Engine::RoutineHandle ServerAssistant::UpdateTournamentInfo() {
@@ -302,41 +513,44 @@ std::string ServerAssistant::VersionBody() const {
     return Envelope("read", std::move(p));
 }
 
-std::string ServerAssistant::InsertMessagesBody(const std::vector<MessageBox>& batch) const {
+std::string ServerAssistant::MessagesBody(const std::vector<MessageBox>& batch, bool remove) const {
+    std::string own = SocialState::GetFbId();
     Json list = Json::array();
     for (const auto& m : batch) {
-        Json msg = Json::object();
-        for (const auto& [k, v] : m.msg) msg[k] = v;
-        Json item = Json::object();
-        item["RecevierFbId"] = m.recevierFbId;
-        item["DateCreated"] = m.datecreated;
-        item["GameTitle"] = settings.gameTitle;
-        item["Message"] = Text(msg);
-        item["MessageType"] = Utils::EnumCommon::ToString(m.msgType);
-        item["SenderFbId"] = m.senderFbId;
-        Json put = Json::object();
-        put["Item"] = std::move(item);
         Json entry = Json::object();
-        entry["PutRequest"] = std::move(put);
+        if (remove) {
+            Json key = Json::object();
+            key["RecevierFbId"] = own;
+            key["DateCreated"] = m.datecreated;
+            Json del = Json::object();
+            del["Key"] = std::move(key);
+            entry["DeleteRequest"] = std::move(del);
+        } else {
+            Json msg = Json::object();
+            for (const auto& [k, v] : m.msg) msg[k] = v;
+            Json item = Json::object();
+            item["RecevierFbId"] = m.recevierFbId;
+            item["DateCreated"] = m.datecreated;
+            item["GameTitle"] = settings.gameTitle;
+            item["Message"] = Text(msg);
+            item["MessageType"] = Utils::EnumCommon::ToString(m.msgType);
+            item["SenderFbId"] = m.senderFbId;
+            Json put = Json::object();
+            put["Item"] = std::move(item);
+            entry["PutRequest"] = std::move(put);
+        }
         list.push_back(std::move(entry));
     }
     return MessageBatchWrite(std::move(list));
 }
 
+std::string ServerAssistant::InsertMessagesBody(const std::vector<MessageBox>& batch) const {
+    return MessagesBody(batch, false);
+}
+
+// Deletes always name the player's own inbox: messages are only ever deleted from there.
 std::string ServerAssistant::DeleteMessagesBody(const std::vector<MessageBox>& batch) const {
-    std::string own = SocialState::GetFbId();
-    Json list = Json::array();
-    for (const auto& m : batch) {
-        Json key = Json::object();
-        key["RecevierFbId"] = own;
-        key["DateCreated"] = m.datecreated;
-        Json del = Json::object();
-        del["Key"] = std::move(key);
-        Json entry = Json::object();
-        entry["DeleteRequest"] = std::move(del);
-        list.push_back(std::move(entry));
-    }
-    return MessageBatchWrite(std::move(list));
+    return MessagesBody(batch, true);
 }
 
 std::string ServerAssistant::ReadMessageBoxBody() const {

@@ -1,7 +1,10 @@
 #pragma once
 // The game's only client of its backend gateway. Builds the request bodies from the profile and
 // the sign-in state, posts them (functions "dynamodb" and "cognito") and hands the raw answers to
-// the callers' callbacks. Each operation is a routine of its own; nothing is queued or retried.
+// the callers' callbacks. Each operation is a routine of its own; nothing is queued. Message
+// writes alone read their answers: what the gateway leaves unprocessed is sent again, and a
+// message refused because another one holds its time stamp goes again with a later stamp, so a
+// message reported sent is a message stored.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,6 +19,9 @@
 #include "game/profile/backend_settings.h"
 
 namespace Kestrel {
+namespace Engine {
+struct HttpResponse;
+}
 
 enum class FBMessageType : int32_t { NA = 0, AL = 1, AU = 2, AI = 3, SL = 4, SU = 5, SI = 6, NT = 7 };
 
@@ -37,9 +43,9 @@ public:
         std::function<void(const std::optional<std::string>& error, const std::optional<std::string>& data)>;
 
     int batchwriteitemLimit = 25;
-    // The gateway answers at most this many keys per batch read; larger reads go out in parts and
-    // reach the callback as one answer.
-    int batchgetitemLimit = 100;
+    // Requests one message batch may take before its messages count as not stored (a retry after
+    // a lost answer, a later stamp after a clash, the rest of a partly processed batch).
+    int messageBatchAttempts = 10;
 
     BackendSettings settings;
 
@@ -55,6 +61,8 @@ public:
     Engine::RoutineHandle WaitGetVersion(InvokeCallback callback);
     // Posts `payload` (the JSON text of CognitoSyncPayload) unchanged to the identity function.
     Engine::RoutineHandle WaitCognitoSync(std::string payload, InvokeCallback callback);
+    // Both call back once after the last batch: (none, none) when every message was written,
+    // else an error saying how many were not.
     Engine::RoutineHandle InsertMessageBox(std::vector<MessageBox> msgs, InvokeCallback callback);
     Engine::RoutineHandle DeleteMessage(std::vector<MessageBox> msgs, InvokeCallback callback);
     Engine::RoutineHandle ReadMessageBox(InvokeCallback callback);
@@ -67,6 +75,18 @@ public:
 
     // One POST to "<gateway>/<funcName>/"; calls back once, unless there is no network at all.
     Engine::Routine LambdaInvoke(std::string funcName, std::string postData, InvokeCallback callback);
+
+    // Messages of one list given distinct keys: a message whose receiver and stamp another one of
+    // the list holds already gets the next free millisecond.
+    static void MakeKeysUnique(std::vector<MessageBox>& msgs);
+    // After the gateway refused messages of `batch` because others hold their stamps (the
+    // `attempt`th such refusal; `answer` is the refusal): the batch keeps only the refused ones
+    // (the answer names them; the rest were written) with new stamps, later than before and than
+    // now by a random stretch that grows with the attempts, so that senders who clashed do not
+    // clash again.
+    static void RestampAfterClash(std::vector<MessageBox>& batch, int attempt, const std::string& answer);
+    // The stamp one millisecond after `stamp` (a text of the message stamp pattern), or none.
+    static std::optional<std::string> NextStamp(const std::string& stamp);
 
     std::string GetIdentityId() const;
     // The identity pool a sync names: the deployment's setting, else the build's project setting.
@@ -98,7 +118,11 @@ public:
                              const std::string& projection) const;
 
 private:
+    using ResponseCallback = std::function<void(const Engine::HttpResponse&)>;
+    // The POST behind LambdaInvoke, handing over the whole answer (error answers' bodies too).
+    Engine::Routine Post(std::string funcName, std::string postData, ResponseCallback onResponse);
     Engine::Routine WriteMessages(std::vector<MessageBox> msgs, InvokeCallback callback, bool remove);
+    std::string MessagesBody(const std::vector<MessageBox>& batch, bool remove) const;
     Engine::Routine BatchRead(std::string table, std::vector<KeyAttributes> keys, std::string projection,
                               InvokeCallback callback);
     Engine::Routine FireAndForget(std::string body);

@@ -22,17 +22,20 @@ struct GraphError {
     int status;
     int code;
     std::string message;
+    int64_t retryAfterSeconds = 0;
 };
 
 Reply GraphReply(const GraphError& e) {
     Json err = Json::object();
     err["message"] = e.message;
-    err["type"] = e.code == 190 ? "OAuthException" : "GraphMethodException";
+    err["type"] = e.code == 190 || e.code == 4 ? "OAuthException" : "GraphMethodException";
     err["code"] = e.code;
     err["fbtrace_id"] = Crypto::RandomToken(9);
     Json body = Json::object();
     body["error"] = std::move(err);
-    return JsonReply(e.status, Engine::ToCompactJson(body));
+    Reply r = JsonReply(e.status, Engine::ToCompactJson(body));
+    if (e.retryAfterSeconds > 0) r.headers.emplace_back("Retry-After", std::to_string(e.retryAfterSeconds));
+    return r;
 }
 
 Reply Ok(const Json& j) { return JsonReply(200, Engine::ToCompactJson(j)); }
@@ -188,6 +191,12 @@ const std::string* Param(const std::vector<std::pair<std::string, std::string>>&
 
 }  // namespace
 
+DevSocial::DevSocial(Store& store, DevSocialConfig config)
+    : store_(store),
+      config_(std::move(config)),
+      accounts_(LoginThrottle::Policy{5, 1000, 15 * 60'000, 15 * 60'000}),
+      addresses_(LoginThrottle::Policy{20, 1000, 15 * 60'000, 15 * 60'000}) {}
+
 void DevSocial::CreateUser(Store& store, const std::string& id, const std::string& name, const std::string& email,
                            const std::string& pictureUrl, const std::string& password) {
     if (!PlainId(id)) throw std::invalid_argument("a user id is 1 to 64 letters, digits, '_', '-' or '.'");
@@ -267,11 +276,25 @@ Reply DevSocial::Login(const Request& request) {
     const std::string* user = Param(params, "username");
     const std::string* password = Param(params, "password");
     if (!user || !password) throw GraphError{400, 100, "username and password are required"};
+    // Throttled attempts are refused before the password is even looked at, so guessing costs
+    // the guesser time and the server nothing.
+    std::string accountKey = user->substr(0, 64), addressKey = request.remoteAddr;
+    int64_t waitMs = std::max(accounts_.WaitMs(accountKey), addresses_.WaitMs(addressKey));
+    if (waitMs > 0) {
+        int64_t seconds = (waitMs + 999) / 1000;
+        throw GraphError{429, 4, "Too many failed sign-in attempts; try again in " + std::to_string(seconds) + " s",
+                         seconds};
+    }
     auto account = PlainId(*user) ? store_.GetSocialUser(*user) : std::nullopt;
     bool ok = account && !account->passwordHash.empty() && Crypto::VerifyPassword(*password, account->passwordHash);
     // Unknown accounts cost the same time as a wrong password.
     if (!account) Crypto::HashPassword(*password);
-    if (!ok) throw GraphError{400, 190, "Invalid username or password"};
+    if (!ok) {
+        accounts_.Failed(accountKey);
+        addresses_.Failed(addressKey);
+        throw GraphError{400, 190, "Invalid username or password"};
+    }
+    accounts_.Succeeded(accountKey);
     std::vector<std::string> granted{"public_profile"};
     if (const std::string* scope = Param(params, "scope"))
         for (const auto& s : SplitList(*scope))

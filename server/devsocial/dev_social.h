@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/devsocial/login_throttle.h"
 #include "server/gateway/api_error.h"
 #include "server/gateway/request.h"
 #include "server/store/store.h"
@@ -22,11 +23,14 @@ struct DevSocialConfig {
 
 class DevSocial {
 public:
-    DevSocial(Store& store, DevSocialConfig config) : store_(store), config_(std::move(config)) {}
+    DevSocial(Store& store, DevSocialConfig config);
     // `path` is the part after "/social".
     Reply Handle(const Request& request, std::string_view path);
     // Set before serving starts (the port may be known only after binding).
     void SetPublicUrl(std::string url) { config_.publicUrl = std::move(url); }
+    // Password sign-ins are slowed per account and per client address after a few failures.
+    LoginThrottle& accountThrottle() { return accounts_; }
+    LoginThrottle& addressThrottle() { return addresses_; }
 
     static constexpr const char* kAllScopes = "public_profile,email,user_friends,publish_actions";
 
@@ -56,6 +60,8 @@ private:
 
     Store& store_;
     DevSocialConfig config_;
+    LoginThrottle accounts_;
+    LoginThrottle addresses_;  // more lenient: many players may share one address
 };
 
 }  // namespace Kestrel::Server

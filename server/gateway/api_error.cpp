@@ -22,6 +22,11 @@ Reply ApiError::ToReply() const {
     Engine::Json j = Engine::Json::object();
     j["__type"] = type_;
     j["message"] = what();
+    if (!reasons_.empty()) {
+        Engine::Json list = Engine::Json::array();
+        for (const auto& code : reasons_) list.push_back(Engine::Json{{"Code", code}});
+        j["CancellationReasons"] = std::move(list);
+    }
     Reply r = JsonReply(status_, Engine::ToCompactJson(j));
     r.contentType = "application/x-amz-json-1.0";
     return r;

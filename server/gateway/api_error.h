@@ -24,10 +24,14 @@ public:
     int status() const { return status_; }
     const std::string& type() const { return type_; }
     Reply ToReply() const;
+    // One code per item of the request ("None", or why that item failed), answered as the
+    // CancellationReasons member.
+    void SetReasons(std::vector<std::string> codes) { reasons_ = std::move(codes); }
 
 private:
     int status_;
     std::string type_;
+    std::vector<std::string> reasons_;
 };
 
 namespace ErrorType {
@@ -35,6 +39,8 @@ inline constexpr const char* kValidation = "com.amazonaws.dynamodb.v20120810#Val
 inline constexpr const char* kResourceNotFound = "com.amazonaws.dynamodb.v20120810#ResourceNotFoundException";
 inline constexpr const char* kAccessDenied = "com.amazonaws.dynamodb.v20120810#AccessDeniedException";
 inline constexpr const char* kInternal = "com.amazonaws.dynamodb.v20120810#InternalServerError";
+inline constexpr const char* kConditionalCheckFailed =
+    "com.amazonaws.dynamodb.v20120810#ConditionalCheckFailedException";
 inline constexpr const char* kSerialization = "com.amazon.coral.service#SerializationException";
 inline constexpr const char* kUnknownOperation = "com.amazon.coral.service#UnknownOperationException";
 inline constexpr const char* kInvalidParameter = "InvalidParameterException";

@@ -338,7 +338,12 @@ std::string DocumentApi::Create(const Json& p, const Caller& caller) {
     CheckEnum(p, "ReturnConsumedCapacity", {"INDEXES", "TOTAL", "NONE"});
     CheckEnum(p, "ReturnItemCollectionMetrics", {"SIZE", "NONE"});
     CheckPut(t, caller, item, "PutItem");
-    store_.PutItem(std::string(t.name), key, text);
+    if (t.messages) {
+        CheckMessage(item, caller, "PutItem");
+        Write({ItemWrite{std::string(t.name), std::move(key), std::move(text), true}});
+    } else {
+        store_.PutItem(std::string(t.name), key, text);
+    }
     return "{}";
 }
 
@@ -461,12 +466,12 @@ std::string DocumentApi::BatchGet(const Json& p, const Caller& caller) {
                              ".member.keys' failed to satisfy constraint: Member must have length greater than or "
                              "equal to 1");
         total += keys.size();
-        if (total > kBatchGetLimit)
+        if (total > limits_.maxBatchGetKeys)
             throw Validation("Too many items requested for the BatchGetItem call");
+        std::set<std::pair<std::string, std::string>> seen;
         for (const auto& k : keys) {
             ItemKey key = ReadKey(*tr.table, k);
-            if (std::find(tr.keys.begin(), tr.keys.end(), key) != tr.keys.end())
-                throw Validation("Provided list of item keys contains duplicates");
+            if (!seen.emplace(key.pk, key.sk).second) throw Validation("Provided list of item keys contains duplicates");
             tr.keys.push_back(std::move(key));
         }
         const Json* names = Find(wanted, "ExpressionAttributeNames");
@@ -549,8 +554,10 @@ std::string DocumentApi::BatchWrite(const Json& p, const Caller& caller) {
                 const Json& item = Required(*put, "Item");
                 auto [key, text] = ReadItem(t, item);
                 CheckPut(t, caller, item, "BatchWriteItem");
+                if (t.messages) CheckMessage(item, caller, "BatchWriteItem");
                 w.key = std::move(key);
                 w.doc = std::move(text);
+                w.keepDifferent = t.messages;
             } else if (const Json* del = Find(entry, "DeleteRequest")) {
                 if (!del->is_object()) throw Serialization("DeleteRequest must be an object");
                 CheckMembers(*del, {"Key"}, "DeleteRequest");
@@ -565,8 +572,68 @@ std::string DocumentApi::BatchWrite(const Json& p, const Caller& caller) {
             writes.push_back(std::move(w));
         }
     }
-    store_.WriteItems(writes);
+    Write(writes);
     return R"({"UnprocessedItems":{}})";
+}
+
+void DocumentApi::Write(const std::vector<ItemWrite>& writes) {
+    // The messages that clash are left out and the others written, so that a sender's retry only
+    // has to move those: a busy inbox would otherwise refuse whole batches over and over. (The
+    // written ones are the same text again on a retry, which changes nothing.)
+    std::vector<size_t> clashed, index(writes.size());
+    for (size_t i = 0; i < index.size(); ++i) index[i] = i;
+    std::vector<ItemWrite> rest = writes;
+    for (int round = 0; !rest.empty(); ++round) {
+        try {
+            store_.WriteItems(rest);
+            break;
+        } catch (const ConditionFailed& e) {
+            std::vector<ItemWrite> next;
+            std::vector<size_t> nextIndex;
+            for (size_t i = 0, f = 0; i < rest.size(); ++i) {
+                if (f < e.indices().size() && e.indices()[f] == i) {
+                    clashed.push_back(index[i]);
+                    ++f;
+                } else {
+                    next.push_back(std::move(rest[i]));
+                    nextIndex.push_back(index[i]);
+                }
+            }
+            // Other senders keep taking the stamps left: after a few rounds nothing is written.
+            if (round == 3) {
+                clashed.insert(clashed.end(), nextIndex.begin(), nextIndex.end());
+                break;
+            }
+            rest = std::move(next);
+            index = std::move(nextIndex);
+        }
+    }
+    if (clashed.empty()) return;
+    std::sort(clashed.begin(), clashed.end());
+    const ItemWrite& w = writes[clashed[0]];
+    ApiError error(400, ErrorType::kConditionalCheckFailed,
+                   "The conditional request failed: another message is stored under " + w.key.pk.substr(0, 128) +
+                       " at " + w.key.sk.substr(0, 64));
+    if (writes.size() > 1) {
+        // Per item of the request: "None" was written, "ConditionalCheckFailed" was not.
+        std::vector<std::string> codes(writes.size(), "None");
+        for (size_t i : clashed) codes[i] = "ConditionalCheckFailed";
+        error.SetReasons(std::move(codes));
+    }
+    throw error;
+}
+
+void DocumentApi::CheckMessage(const Json& item, const Caller& caller, std::string_view action) {
+    const std::string& receiver = item.find("RecevierFbId")->get_ref<const std::string&>();
+    auto refuse = [&](const std::string& why) {
+        throw AccessDenied("User: " + CallerText(caller) + " is not authorized to perform: dynamodb:" +
+                           std::string(action) + " on resource: MessageBox (" + why + ")");
+    };
+    if (receiver == caller.socialId) refuse("a message to its own sender");
+    if (!limits_.checkFriendships) return;
+    const std::string* type = OptionalString(item, "MessageType");
+    bool friendly = type && (*type == "AL" || *type == "SL" || *type == "SI");
+    if (friendly && !store_.AreFriends(caller.socialId, receiver)) refuse("lives and presents go to friends only");
 }
 
 }  // namespace Kestrel::Server

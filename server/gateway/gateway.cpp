@@ -30,14 +30,38 @@ Reply Fault(bool typed, const char* type) {
 Gateway::Gateway(Store& store, GatewayConfig config, std::unique_ptr<TokenValidator> tokens)
     : store_(store),
       config_(std::move(config)),
-      tokens_(std::make_unique<CachingTokenValidator>(std::move(tokens))),
+      tokens_(std::make_unique<CachingTokenValidator>(std::move(tokens), config_.tokenCacheMs)),
       limiter_(config_.rateLimit, config_.rateBurst > 0 ? config_.rateBurst : config_.rateLimit),
-      documents_(store),
+      documents_(store, DocumentLimits{config_.maxBatchGetKeys, config_.checkFriendships}),
       identities_(store, *tokens_, config_.identityPoolId),
       episodes_(config_.contentDir),
       social_(store, config_.social) {}
 
+namespace {
+// The routes whose requests count against the rate limit (the health check does not).
+bool RateLimited(const Request& request, bool devSocial) {
+    const std::string& path = request.path;
+    if (path == "/prod/dynamodb/" || path == "/prod/dynamodb" || path == "/prod/cognito/" || path == "/prod/cognito")
+        return request.method == "POST";
+    if (path.rfind("/games/", 0) == 0) return request.method == "GET" || request.method == "HEAD";
+    return devSocial && (path == "/social" || path.rfind("/social/", 0) == 0);
+}
+}  // namespace
+
 Reply Gateway::Handle(const Request& request) {
+    if (auto refusal = Admit(request)) return std::move(*refusal);
+    return Serve(request);
+}
+
+std::optional<Reply> Gateway::Admit(const Request& request) {
+    if (!limiter_.enabled() || !RateLimited(request, config_.devSocial)) return std::nullopt;
+    if (limiter_.Admit(request.remoteAddr)) return std::nullopt;
+    return MessageReply(429, "Too Many Requests");
+}
+
+bool Gateway::AdmitsConnection(const std::string& address) const { return limiter_.WouldAdmit(address); }
+
+Reply Gateway::Serve(const Request& request) {
     const std::string& path = request.path;
     bool dynamo = path == "/prod/dynamodb/" || path == "/prod/dynamodb";
     bool cognito = path == "/prod/cognito/" || path == "/prod/cognito";
@@ -49,7 +73,6 @@ Reply Gateway::Handle(const Request& request) {
         if (path == "/health") return JsonReply(200, R"({"status":"ok"})");
         if (path.rfind("/games/", 0) == 0) {
             if (request.method != "GET" && request.method != "HEAD") return MessageReply(405, "Method Not Allowed");
-            if (!limiter_.Admit(request.remoteAddr)) return MessageReply(429, "Too Many Requests");
             // /games/<title>/episode/<file>
             std::string_view rest = std::string_view(path).substr(7);
             size_t slash = rest.find('/');
@@ -60,7 +83,6 @@ Reply Gateway::Handle(const Request& request) {
             return episodes_.Serve(title, rest.substr(8));
         }
         if (config_.devSocial && (path == "/social" || path.rfind("/social/", 0) == 0)) {
-            if (!limiter_.Admit(request.remoteAddr)) return MessageReply(429, "Too Many Requests");
             return social_.Handle(request, std::string_view(path).substr(7));
         }
         return MessageReply(404, "Not Found");
@@ -78,7 +100,6 @@ Reply Gateway::Handle(const Request& request) {
 }
 
 Reply Gateway::HandleApi(const Request& request, bool cognito) {
-    if (!limiter_.Admit(request.remoteAddr)) return MessageReply(429, "Too Many Requests");
     std::string key = request.Header("x-api-key");
     if (key.empty() || !Crypto::ConstantTimeEquals(key, config_.apiKey)) return MessageReply(403, "Forbidden");
     if (request.body.size() > config_.maxBodyBytes) return MessageReply(413, "Request Too Long");

@@ -4,6 +4,7 @@
 // It never throws; a client's mistake gets its error shape, a fault of the server a 500.
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "server/content/episode_files.h"
@@ -28,13 +29,30 @@ struct GatewayConfig {
     DevSocialConfig social;
     double rateLimit = 0;        // requests per second per client address; 0 = unlimited
     double rateBurst = 0;
+    // How long a token check of an outside social network is trusted (a revoked token keeps
+    // working this long). Checks against this server's own social stand-in are never cached.
+    int64_t tokenCacheMs = 60'000;
+    // Keys one batch read may carry: as many as the largest friend list needs.
+    size_t maxBatchGetKeys = 1000;
+    // The social stand-in of this store is the social network, so it knows who is friends with
+    // whom: lives and presents go to friends only.
+    bool checkFriendships = false;
 };
 
 class Gateway {
 public:
     // `tokens` checks bearer tokens (wrapped in a cache here).
     Gateway(Store& store, GatewayConfig config, std::unique_ptr<TokenValidator> tokens);
+    // Admit, then Serve.
     Reply Handle(const Request& request);
+    // The rate limit of the request's route, decided from its line and headers alone: the 429
+    // answer when the caller is over it, none when the request may go on.
+    std::optional<Reply> Admit(const Request& request);
+    // Whether a new connection from `address` may be taken (it is not over its rate right now);
+    // takes nothing from the allowance.
+    bool AdmitsConnection(const std::string& address) const;
+    // Everything but the rate limit.
+    Reply Serve(const Request& request);
 
     // Before serving starts.
     void SetPublicUrl(std::string url) { social_.SetPublicUrl(std::move(url)); }

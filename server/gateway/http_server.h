@@ -1,6 +1,10 @@
 #pragma once
-// The HTTP side of plumtide-server: cpp-httplib configured for many small keep-alive POSTs, every
-// request handed to the Gateway.
+// The HTTP side of plumtide-server: Boost.Beast on Boost.Asio, one coroutine per connection on a
+// few I/O threads, and the request handling (which blocks on the database) on a worker pool. An
+// idle keep-alive connection costs a suspended coroutine and a small buffer, not a thread, so one
+// process holds thousands of them; a client that trickles its request is cut off at a deadline
+// for the whole request, not per read.
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -11,14 +15,21 @@ class Gateway;
 struct HttpServerOptions {
     std::string host = "127.0.0.1";
     int port = 8080;  // 0 picks a free port
-    // Each open keep-alive connection holds a worker, so this must exceed the expected number of
-    // concurrent connections.
-    size_t threads = 256;
+    // Workers that run the request handling; its storage calls block them, so size it for the
+    // database (0 picks twice the cores, 4 to 64).
+    size_t threads = 0;
+    size_t ioThreads = 0;  // threads that move the bytes (0 picks from the cores, 1 to 4)
     size_t maxBodyBytes = 1u << 20;
-    int readTimeoutSeconds = 10;
-    int writeTimeoutSeconds = 10;
-    int keepAliveSeconds = 5;  // an idle connection holds a worker this long
+    // A whole request (header and body) must arrive within this time of its first byte.
+    int requestTimeoutMs = 10'000;
+    int writeTimeoutMs = 10'000;
+    int idleTimeoutMs = 60'000;  // an idle keep-alive connection is closed after this
     size_t keepAliveMaxRequests = 100000;
+    // Open connections allowed to one client address (0: no cap). Behind a load balancer that
+    // connects from its own address, turn it off and let the balancer cap its clients.
+    size_t maxConnectionsPerAddress = 256;
+    // All open connections (0: from the open-file limit, leaving room for the database).
+    size_t maxConnections = 0;
     bool accessLog = false;  // one line per request: method, path (never the query), status
 };
 
@@ -33,10 +44,14 @@ public:
     int Bind();
     // Serves until Stop; returns false when the server could not run.
     bool Run();
-    // May be called from any thread (and from a signal-watching thread).
+    // May be called from any thread (and from a signal-watching thread). Stops accepting, closes
+    // idle connections, lets the requests under way finish (a few seconds at most) and makes Run
+    // return.
     void Stop();
     bool running() const;
     int port() const { return port_; }
+    // Connections open right now (tests and benchmarks).
+    size_t openConnections() const;
 
 private:
     struct Impl;

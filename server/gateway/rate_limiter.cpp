@@ -38,4 +38,14 @@ bool RateLimiter::Admit(const std::string& address) {
     return true;
 }
 
+bool RateLimiter::WouldAdmit(const std::string& address) const {
+    if (rate_ <= 0) return true;
+    double now = clock_();
+    const Shard& s = shards_[std::hash<std::string>{}(address) % shards_.size()];
+    std::lock_guard lock(s.mutex);
+    auto it = s.buckets.find(address);
+    if (it == s.buckets.end()) return true;
+    return std::min(burst_, it->second.tokens + (now - it->second.last) * rate_) >= 1;
+}
+
 }  // namespace Kestrel::Server

@@ -14,6 +14,8 @@ class RateLimiter {
 public:
     RateLimiter(double rate, double burst);
     bool Admit(const std::string& address);
+    // Whether Admit would say yes now, without taking from the allowance.
+    bool WouldAdmit(const std::string& address) const;
     bool enabled() const { return rate_ > 0; }
     // Overrides the clock (tests): seconds since an arbitrary start.
     void SetClockForTesting(double (*now)()) { clock_ = now; }
@@ -24,7 +26,7 @@ private:
         double last;
     };
     struct Shard {
-        std::mutex mutex;
+        mutable std::mutex mutex;
         std::unordered_map<std::string, Bucket> buckets;
     };
     static double SteadySeconds();

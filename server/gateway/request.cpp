@@ -11,11 +11,11 @@ int HexDigit(char c) {
     return -1;
 }
 
-std::string Decode(std::string_view s) {
+std::string Decode(std::string_view s, bool plusIsSpace = true) {
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '+') {
+        if (s[i] == '+' && plusIsSpace) {
             out += ' ';
         } else if (s[i] == '%' && i + 2 < s.size() && HexDigit(s[i + 1]) >= 0 &&
                    HexDigit(s[i + 2]) >= 0) {
@@ -45,6 +45,8 @@ const std::string* Request::Param(std::string_view name) const {
         if (k == name) return &v;
     return nullptr;
 }
+
+std::string DecodePath(std::string_view text) { return Decode(text, false); }
 
 std::vector<std::pair<std::string, std::string>> ParseQuery(std::string_view text) {
     std::vector<std::pair<std::string, std::string>> out;

@@ -21,6 +21,9 @@ struct Request {
     const std::string* Param(std::string_view name) const;
 };
 
+// Decodes the %XX escapes of a request path ('+' stays itself, as in a path it is no space).
+std::string DecodePath(std::string_view text);
+
 // Decodes "a=1&b=x%20y" (form encoding: '+' is a space) into name/value pairs.
 std::vector<std::pair<std::string, std::string>> ParseQuery(std::string_view text);
 

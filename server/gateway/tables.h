@@ -28,12 +28,15 @@ struct TableDef {
     std::string_view removeOwner;  // key attribute that names who may delete
     // Attributes only the owner (partition key = caller) reads back; others get the item without.
     std::array<std::string_view, 2> privateAttributes;
+    // Messages from the putOwner to the partition key: a put never replaces a different stored
+    // message (whoever sent it), and who may receive one is checked.
+    bool messages = false;
 };
 
 inline constexpr std::array<TableDef, 6> kTables = {{
     {"VersionData", "Title", "Platform", ReadRule::Anyone, WriteRule::Nobody, "", WriteRule::Nobody, "", {}},
     {"MessageBox", "RecevierFbId", "DateCreated", ReadRule::Owner, WriteRule::Caller, "SenderFbId", WriteRule::Caller,
-     "RecevierFbId", {}},
+     "RecevierFbId", {}, true},
     {"UserGameInfo", "FbId", "GameTitle", ReadRule::Anyone, WriteRule::Caller, "FbId", WriteRule::Caller, "FbId",
      {"Email", "IdentityId"}},
     {"UserTournament", "FbId", "Turn", ReadRule::Anyone, WriteRule::Caller, "FbId", WriteRule::Caller, "FbId",

@@ -1,7 +1,8 @@
 #include "server/gateway/token_validator.h"
 
-#include <httplib.h>
+#include <curl/curl.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "engine/json_full.h"
@@ -19,33 +20,57 @@ public:
         if (!rec || rec->expiresMs <= NowMs()) return std::nullopt;
         return TokenInfo{rec->userId, rec->scopes, rec->expiresMs};
     }
+    bool cacheable() const override { return false; }
 
 private:
     Store& store_;
 };
 
+size_t Collect(char* data, size_t size, size_t count, void* out) {
+    auto* body = static_cast<std::string*>(out);
+    size_t n = size * count;
+    // A token check answers a few hundred bytes; anything far larger is not one.
+    if (body->size() + n > 64 * 1024) return 0;
+    body->append(data, n);
+    return n;
+}
+
+std::string Escape(CURL* curl, const std::string& s) {
+    char* e = curl_easy_escape(curl, s.c_str(), static_cast<int>(s.size()));
+    std::string out = e ? e : "";
+    curl_free(e);
+    return out;
+}
+
 class RemoteValidator final : public TokenValidator {
 public:
     RemoteValidator(std::string url, std::string appId, std::string appToken)
-        : appId_(std::move(appId)), appToken_(std::move(appToken)) {
-        // "http://host:port/prefix" into scheme+host and path prefix.
-        size_t scheme = url.find("://");
-        size_t slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
-        base_ = slash == std::string::npos ? url : url.substr(0, slash);
-        prefix_ = slash == std::string::npos ? "" : url.substr(slash);
-        while (!prefix_.empty() && prefix_.back() == '/') prefix_.pop_back();
+        : url_(std::move(url)), appId_(std::move(appId)), appToken_(std::move(appToken)) {
+        while (!url_.empty() && url_.back() == '/') url_.pop_back();
+        curl_global_init(CURL_GLOBAL_DEFAULT);
     }
 
     std::optional<TokenInfo> Validate(const std::string& token) override {
-        httplib::Client client(base_);
-        client.set_connection_timeout(3);
-        client.set_read_timeout(5);
-        httplib::Params params{{"input_token", token}, {"access_token", appToken_}};
-        auto res = client.Get(prefix_ + "/debug_token", params, httplib::Headers{});
-        if (!res) throw std::runtime_error("token check unreachable: " + httplib::to_string(res.error()));
-        if (res->status >= 500) throw std::runtime_error("token check failed: HTTP " + std::to_string(res->status));
+        std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+        if (!curl) throw std::runtime_error("token check: cannot start a transfer");
+        std::string url = url_ + "/debug_token?input_token=" + Escape(curl.get(), token) +
+                          "&access_token=" + Escape(curl.get(), appToken_);
+        std::string body;
+        CURL* c = curl.get();
+        curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 3000L);
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, 5000L);
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Collect);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+        CURLcode rc = curl_easy_perform(c);
+        if (rc != CURLE_OK) throw std::runtime_error(std::string("token check unreachable: ") + curl_easy_strerror(rc));
+        long status = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 500) throw std::runtime_error("token check failed: HTTP " + std::to_string(status));
         Engine::Json j;
-        if (!Engine::ParseJson(res->body, j) || !j.is_object()) return std::nullopt;
+        if (!Engine::ParseJson(body, j, nullptr, 8) || !j.is_object()) return std::nullopt;
         auto data = j.find("data");
         if (data == j.end() || !data->is_object()) return std::nullopt;
         auto get = [&](const char* k) -> const Engine::Json* {
@@ -72,7 +97,7 @@ public:
     }
 
 private:
-    std::string base_, prefix_, appId_, appToken_;
+    std::string url_, appId_, appToken_;
 };
 
 class NoValidator final : public TokenValidator {
@@ -95,6 +120,7 @@ CachingTokenValidator::CachingTokenValidator(std::unique_ptr<TokenValidator> inn
     : inner_(std::move(inner)), ttlMs_(ttlMs), capacity_(capacity) {}
 
 std::optional<TokenInfo> CachingTokenValidator::Validate(const std::string& token) {
+    if (ttlMs_ <= 0 || !inner_->cacheable()) return inner_->Validate(token);
     std::string key = Crypto::Sha256Hex(token);
     int64_t now = NowMs();
     {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <tuple>
 #include <utility>
 #include <thread>
 #include <vector>
@@ -294,12 +295,32 @@ public:
 
     void WriteItems(const std::vector<ItemWrite>& writes) override {
         auto c = pool_.Acquire();
+        // Rows are taken in key order, so that two batches over the same keys (from any process)
+        // queue behind each other instead of deadlocking.
+        std::vector<size_t> order(writes.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            const ItemWrite &x = writes[a], &y = writes[b];
+            return std::tie(x.table, x.key.pk, x.key.sk) < std::tie(y.table, y.key.pk, y.key.sk);
+        });
         Transaction t(*c);
-        for (const auto& w : writes) {
-            if (w.doc)
+        std::vector<size_t> failed;
+        for (size_t i : order) {
+            const ItemWrite& w = writes[i];
+            if (w.doc && w.keepDifferent) {
+                // A concurrent insert of the same key (another process) makes this one wait for
+                // its commit and then insert nothing; the read after it sees the winner.
+                if (c->Fixed(Sql::InsertItemIfAbsent, {w.table, w.key.pk, w.key.sk, *w.doc}).Affected() == 1) continue;
+                Result r = c->Fixed(Sql::GetItem, {w.table, w.key.pk, w.key.sk});
+                if (r.Rows() == 0 || r.Col(0, 0) != *w.doc) failed.push_back(i);
+            } else if (w.doc)
                 c->Fixed(Sql::PutItem, {w.table, w.key.pk, w.key.sk, *w.doc});
             else
                 c->Fixed(Sql::DeleteItem, {w.table, w.key.pk, w.key.sk});
+        }
+        if (!failed.empty()) {
+            std::sort(failed.begin(), failed.end());
+            throw ConditionFailed(std::move(failed));  // rolled back with the transaction
         }
         t.Commit();
     }

@@ -41,6 +41,7 @@ enum Id : int {
     ListAppRequests,
     DeleteAppRequest,
     GetItemsByArrays,  // PostgreSQL only: one round trip for a batch read
+    InsertItemIfAbsent,
     FixedCount
 };
 
@@ -95,6 +96,7 @@ inline constexpr std::array<std::string_view, FixedCount> kFixed = {
     "DELETE FROM social_requests WHERE id = ?1 AND to_id = ?2",
     "SELECT i.pk, i.sk, i.doc FROM items i JOIN unnest(CAST(?2 AS text[]), CAST(?3 AS text[])) AS k(pk, sk) "
     "ON i.pk = k.pk COLLATE \"C\" AND i.sk = k.sk COLLATE \"C\" WHERE i.tbl = ?1",
+    "INSERT INTO items (tbl, pk, sk, doc) VALUES (?1, ?2, ?3, ?4) ON CONFLICT (tbl, pk, sk) DO NOTHING",
 };
 
 // Query statements: one per sort condition, direction and start-after presence.

@@ -231,8 +231,21 @@ public:
 
     void WriteItems(const std::vector<ItemWrite>& writes) override {
         Write([&](Conn& c) {
-            for (const auto& w : writes) {
-                if (w.doc) {
+            std::vector<size_t> failed;
+            for (size_t i = 0; i < writes.size(); ++i) {
+                const ItemWrite& w = writes[i];
+                if (w.doc && w.keepDifferent) {
+                    bool inserted = false;
+                    {
+                        Run r(c, c.Fixed(Sql::InsertItemIfAbsent));
+                        r.Text(1, w.table).Text(2, w.key.pk).Text(3, w.key.sk).Text(4, *w.doc).Done();
+                        inserted = r.Changes() == 1;
+                    }
+                    if (inserted) continue;
+                    Run r(c, c.Fixed(Sql::GetItem));
+                    r.Text(1, w.table).Text(2, w.key.pk).Text(3, w.key.sk);
+                    if (!r.Step() || r.Col(0) != *w.doc) failed.push_back(i);
+                } else if (w.doc) {
                     Run r(c, c.Fixed(Sql::PutItem));
                     r.Text(1, w.table).Text(2, w.key.pk).Text(3, w.key.sk).Text(4, *w.doc).Done();
                 } else {
@@ -240,6 +253,7 @@ public:
                     r.Text(1, w.table).Text(2, w.key.pk).Text(3, w.key.sk).Done();
                 }
             }
+            if (!failed.empty()) throw ConditionFailed(std::move(failed));  // the savepoint undoes the rest
         });
     }
 

@@ -20,6 +20,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Conditional writes found items they must not replace; nothing of their group was written.
+class ConditionFailed : public std::runtime_error {
+public:
+    explicit ConditionFailed(std::vector<size_t> indices)
+        : std::runtime_error("the conditional request failed"), indices_(std::move(indices)) {}
+    // Of the failed writes in their WriteItems call, ascending.
+    const std::vector<size_t>& indices() const { return indices_; }
+
+private:
+    std::vector<size_t> indices_;
+};
+
 // ---- documents --------------------------------------------------------------------------------
 struct ItemKey {
     std::string pk;
@@ -31,6 +43,9 @@ struct ItemWrite {
     std::string table;
     ItemKey key;
     std::optional<std::string> doc;  // JSON text to put; none deletes
+    // A put that never replaces a different item: it fails when the key holds another text (the
+    // same text again is a retry and succeeds).
+    bool keepDifferent = false;
 };
 
 // Condition on the sort key of a query, compared as UTF-8 bytes.
@@ -124,7 +139,7 @@ public:
                                                              const std::vector<ItemKey>& keys) = 0;
     virtual void PutItem(const std::string& table, const ItemKey& key, const std::string& doc) = 0;
     virtual void DeleteItem(const std::string& table, const ItemKey& key) = 0;
-    // All writes or none.
+    // All writes or none; throws ConditionFailed when a keepDifferent put meets another item.
     virtual void WriteItems(const std::vector<ItemWrite>& writes) = 0;
     // Rows of one partition in sort-key order (descending when !forward), strictly after
     // `startAfter` in that order when given, at most `maxRows`.

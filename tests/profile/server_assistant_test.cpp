@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -41,7 +42,13 @@ public:
                 requests_.push_back({req.path, req.body, req.get_header_value("x-api-key"),
                                      req.get_header_value("Content-Type"), req.get_header_value("Authorization")});
                 res.status = status;
-                res.set_content(answer, "application/json");
+                std::string body = answer;
+                if (!script.empty()) {
+                    res.status = script.front().first;
+                    body = script.front().second;
+                    script.pop_front();
+                }
+                res.set_content(body, "application/json");
             }
             --inFlight_;
         };
@@ -64,6 +71,8 @@ public:
     std::atomic<int> delayMs{0};
     int status = 200;
     std::string answer = "{}";
+    // Answers (status, body) given in turn before falling back to `status` and `answer`.
+    std::deque<std::pair<int, std::string>> script;
 
 private:
     httplib::Server server_;
@@ -353,21 +362,127 @@ TEST_F(ServerAssistantTest, FailuresReachTheCallbackWithoutData) {
     EXPECT_EQ(server.Requests().size(), 1u);
 }
 
-TEST_F(ServerAssistantTest, BatchReadsOverTheGatewayLimitGoInPartsWithOneAnswer) {
+TEST_F(ServerAssistantTest, AFriendReadIsOneRequestWhateverTheNumberOfFriends) {
     SignIn();
     std::vector<std::string> friends;
-    for (int i = 0; i < 120; ++i) friends.push_back("f" + std::to_string(i));
+    for (int i = 0; i < 150; ++i) friends.push_back("f" + std::to_string(i));
     client->gameFriendIds = [friends] { return friends; };
     server.answer = R"({"Responses":{"UserGameInfo":[{"FbId":"f1","CurrentLevel":"3"}]},"UnprocessedKeys":{}})";
     Answer a;
     Await(client->ReadFriendGameInfo(a.Callback()));
     auto got = server.Requests();
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(Json::parse(got[0].body)["payload"]["RequestItems"]["UserGameInfo"]["Keys"].size(), 100u);
-    EXPECT_EQ(Json::parse(got[1].body)["payload"]["RequestItems"]["UserGameInfo"]["Keys"].size(), 20u);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(Json::parse(got[0].body)["payload"]["RequestItems"]["UserGameInfo"]["Keys"].size(), 150u);
     EXPECT_EQ(a.calls, 1);
-    ASSERT_TRUE(a.data);
-    EXPECT_EQ(Json::parse(*a.data)["Responses"]["UserGameInfo"].size(), 2u);
+    EXPECT_EQ(a.data, server.answer);  // handed over as it came
+}
+
+TEST_F(ServerAssistantTest, KeysLeftUnprocessedAreAskedAgainAndTheCallerGetsOneAnswer) {
+    SignIn();
+    client->gameFriendIds = [] { return std::vector<std::string>{"f1", "f2", "f3"}; };
+    server.script = {{200, R"({"Responses":{"UserGameInfo":[{"FbId":"f1"}]},"UnprocessedKeys":{"UserGameInfo":{)"
+                           R"("Keys":[{"FbId":"f2","GameTitle":"plumtide"},{"FbId":"f3","GameTitle":"plumtide"}],)"
+                           R"("ProjectionExpression":"FbId, CurrentLevel, Scores"}}})"},
+                     {200, R"({"Responses":{"UserGameInfo":[{"FbId":"f3"}]},"UnprocessedKeys":{}})"}};
+    Answer a;
+    Await(client->ReadFriendGameInfo(a.Callback()));
+    auto got = server.Requests();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(Json::parse(got[1].body)["payload"]["RequestItems"]["UserGameInfo"].dump(),
+              R"({"Keys":[{"FbId":"f2","GameTitle":"plumtide"},{"FbId":"f3","GameTitle":"plumtide"}],"ProjectionExpression":"FbId, CurrentLevel, Scores"})");
+    ASSERT_EQ(a.calls, 1);
+    EXPECT_FALSE(a.error);
+    EXPECT_EQ(*a.data, R"({"Responses":{"UserGameInfo":[{"FbId":"f1"},{"FbId":"f3"}]},"UnprocessedKeys":{}})");
+}
+
+TEST(MessageStamps, NextMillisecondAndDistinctKeysInOneList) {
+    struct Case {
+        std::string stamp, next;
+    } cases[] = {
+        {"2026-03-10T12:00:00.100Z", "2026-03-10T12:00:00.101Z"},
+        {"2026-03-10T12:00:59.999Z", "2026-03-10T12:01:00.000Z"},
+        {"2026-12-31T23:59:59.999Z", "2027-01-01T00:00:00.000Z"},
+        {"2028-02-28T23:59:59.999Z", "2028-02-29T00:00:00.000Z"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ServerAssistant::NextStamp(c.stamp), c.next) << c.stamp;
+    for (const char* bad : {"", "2026-03-10 12:00:00.100Z", "2026-13-10T12:00:00.100Z", "2026-03-10T12:00:00.1xxZ"})
+        EXPECT_FALSE(ServerAssistant::NextStamp(bad)) << bad;
+
+    // Three messages to one friend in one millisecond, and one to another friend then.
+    std::vector<MessageBox> msgs{Message(1), Message(1), Message(1), Message(2)};
+    for (auto& m : msgs) m.datecreated = "2026-03-10T12:00:00.500Z";
+    ServerAssistant::MakeKeysUnique(msgs);
+    std::vector<std::string> stamps;
+    for (const auto& m : msgs) stamps.push_back(m.datecreated);
+    EXPECT_EQ(stamps, (std::vector<std::string>{"2026-03-10T12:00:00.500Z", "2026-03-10T12:00:00.501Z",
+                                                "2026-03-10T12:00:00.502Z", "2026-03-10T12:00:00.500Z"}));
+}
+
+namespace {
+const char* kClash =
+    R"({"__type":"com.amazonaws.dynamodb.v20120810#ConditionalCheckFailedException","message":"The conditional request failed"})";
+
+std::vector<std::string> Stamps(const std::string& body) {
+    std::vector<std::string> out;
+    Json request = Json::parse(body);
+    for (const auto& e : request["payload"]["RequestItems"]["MessageBox"])
+        out.push_back(e["PutRequest"]["Item"]["DateCreated"].get<std::string>());
+    return out;
+}
+}  // namespace
+
+TEST_F(ServerAssistantTest, MessageWritesReadEveryAnswer) {
+    SignIn();
+    std::vector<MessageBox> msgs{Message(1), Message(2), Message(3)};
+
+    // A clash: the batch goes again, every stamp later than before (and the messages otherwise
+    // the same); the caller hears of success only then.
+    server.script = {{400, kClash}, {200, R"({"UnprocessedItems":{}})"}};
+    Answer clash;
+    Await(client->InsertMessageBox(msgs, clash.Callback()));
+    auto got = server.Requests();
+    ASSERT_EQ(got.size(), 2u);
+    auto before = Stamps(got[0].body), after = Stamps(got[1].body);
+    ASSERT_EQ(after.size(), 3u);
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_GT(after[i], before[i]);
+    Json second = Json::parse(got[1].body)["payload"]["RequestItems"]["MessageBox"];
+    EXPECT_EQ(second[0]["PutRequest"]["Item"]["RecevierFbId"], "r3");
+    EXPECT_EQ(clash.calls, 1);
+    EXPECT_FALSE(clash.error);
+
+    // What the gateway left unprocessed goes again, and only that.
+    server.script = {{200, R"({"UnprocessedItems":{"MessageBox":[{"PutRequest":{"Item":{"RecevierFbId":"r2",)"
+                           R"("DateCreated":"2026-03-10T12:00:00.102Z","GameTitle":"plumtide","Message":"{}",)"
+                           R"("MessageType":"SL","SenderFbId":"1001"}}}]}})"},
+                     {500, R"({"message":"Internal server error"})"},
+                     {200, R"({"UnprocessedItems":{}})"}};
+    Answer partly;
+    Await(client->InsertMessageBox(msgs, partly.Callback()));
+    got = server.Requests();
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(Stamps(got[3].body), std::vector<std::string>{"2026-03-10T12:00:00.102Z"});
+    EXPECT_EQ(got[4].body, got[3].body);  // after a fault of the server, the same batch again
+    EXPECT_EQ(partly.calls, 1);
+    EXPECT_FALSE(partly.error);
+
+    // A refusal is final, and the caller is told that nothing was stored.
+    server.script = {{400, R"({"__type":"com.amazonaws.dynamodb.v20120810#AccessDeniedException","message":"no"})"}};
+    Answer refused;
+    Await(client->InsertMessageBox(msgs, refused.Callback()));
+    EXPECT_EQ(server.Requests().size(), 6u);
+    ASSERT_EQ(refused.calls, 1);
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(*refused.error, "3 of 3 messages were not stored");
+
+    // A gateway that keeps clashing is given up on after the allowed attempts.
+    client->messageBatchAttempts = 3;
+    server.status = 400;
+    server.answer = kClash;
+    Answer endless;
+    Await(client->InsertMessageBox({Message(7)}, endless.Callback()));
+    EXPECT_EQ(server.Requests().size(), 9u);
+    ASSERT_TRUE(endless.error);
+    EXPECT_EQ(*endless.error, "1 of 1 messages were not stored");
 }
 
 TEST(BackendSettingsTest, ShippedSettingsThenTheEnvironment) {

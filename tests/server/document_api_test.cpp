@@ -184,11 +184,12 @@ TEST_P(DocumentApiTest, BadInputGetsItsErrorAndWritesNothing) {
     auto put = [](const std::string& item) {
         return R"({"operation":"create","payload":{"TableName":"UserGameInfo","Item":)" + item + "}}";
     };
-    std::string keys101 = "[", writes26 = "[";
-    for (int i = 0; i < 101; ++i) keys101 += std::string(i ? "," : "") + R"({"FbId":"p)" + std::to_string(i) + R"(","GameTitle":"g"})";
+    // One key more than a batch read may carry (the largest friend list's worth).
+    std::string keys1001 = "[", writes26 = "[";
+    for (int i = 0; i < 1001; ++i) keys1001 += std::string(i ? "," : "") + R"({"FbId":"p)" + std::to_string(i) + R"(","GameTitle":"g"})";
     for (int i = 0; i < 26; ++i)
         writes26 += std::string(i ? "," : "") + R"({"PutRequest":{"Item":{"FbId":"me","GameTitle":"g)" + std::to_string(i) + R"("}}})";
-    keys101 += "]";
+    keys1001 += "]";
     writes26 += "]";
     struct Case {
         const char* what;
@@ -214,7 +215,7 @@ TEST_P(DocumentApiTest, BadInputGetsItsErrorAndWritesNothing) {
         {"item not an object", put(R"("me")"), 400, "SerializationException"},
         {"item too large", put(R"({"FbId":"me","GameTitle":"g","Blob":")" + std::string(420 * 1024, 'x') + "\"}"), 400, "ValidationException"},
         {"unknown parameter", R"({"operation":"read","payload":{"TableName":"VersionData","Key":{"Title":"a","Platform":"b"},"Segment":1}})", 400, "ValidationException"},
-        {"batch read over 100 keys", R"({"operation":"batchgetitem","payload":{"RequestItems":{"UserGameInfo":{"Keys":)" + keys101 + "}}}}", 400, "ValidationException"},
+        {"batch read over 1000 keys", R"({"operation":"batchgetitem","payload":{"RequestItems":{"UserGameInfo":{"Keys":)" + keys1001 + "}}}}", 400, "ValidationException"},
         {"batch write over 25", R"({"operation":"batchwriteitem","payload":{"RequestItems":{"UserGameInfo":)" + writes26 + "}}}", 400, "ValidationException"},
         {"duplicate keys in a read", R"({"operation":"batchgetitem","payload":{"RequestItems":{"UserGameInfo":{"Keys":[{"FbId":"a","GameTitle":"g"},{"GameTitle":"g","FbId":"a"}]}}}})", 400, "ValidationException"},
         {"duplicate keys in a write", R"({"operation":"batchwriteitem","payload":{"RequestItems":{"UserGameInfo":[{"PutRequest":{"Item":{"FbId":"me","GameTitle":"g"}}},{"DeleteRequest":{"Key":{"FbId":"me","GameTitle":"g"}}}]}}})", 400, "ValidationException"},

@@ -15,49 +15,17 @@
 
 using namespace server_test;
 
-namespace {
-// Runs the program with `args` (and the API key in its environment); returns its pid.
-pid_t Spawn(std::vector<std::string> args, const std::string& input = "") {
-    args.insert(args.begin(), PLUMTIDE_SERVER_BINARY);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int in[2];
-    if (::pipe(in) != 0) return -1;
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(in[0], 0);
-        ::close(in[1]);
-        ::setenv("PLUMTIDE_API_KEY", kApiKey, 1);
-        ::setenv("PLUMTIDE_QUIET", "1", 1);
-        int devnull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devnull, 1);
-        ::execv(argv[0], argv.data());
-        _exit(127);
-    }
-    ::close(in[0]);
-    if (!input.empty()) (void)!::write(in[1], input.data(), input.size());
-    ::close(in[1]);
-    return pid;
-}
-
-int Exit(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-}  // namespace
 
 TEST(Program, AdminThenServeThenStopOnSigterm) {
     TempDir dir;
     std::string data = dir.path() + "/data";
-    EXPECT_EQ(Exit(Spawn({"admin", "--data", data, "user", "add", "ann", "--name", "Ann", "--password-stdin"}, "pw\n")), 0);
-    EXPECT_EQ(Exit(Spawn({"admin", "--data", data, "version", "set", "plumtide", "Android", "Version=2.0.0"})), 0);
-    EXPECT_EQ(Exit(Spawn({"admin", "--data", data, "frobnicate"})), 2);
-    EXPECT_EQ(Exit(Spawn({"--data", data, "--no-such-option"})), 2);
+    EXPECT_EQ(WaitExit(SpawnProgram({"admin", "--data", data, "user", "add", "ann", "--name", "Ann", "--password-stdin"}, "pw\n")), 0);
+    EXPECT_EQ(WaitExit(SpawnProgram({"admin", "--data", data, "version", "set", "plumtide", "Android", "Version=2.0.0"})), 0);
+    EXPECT_EQ(WaitExit(SpawnProgram({"admin", "--data", data, "frobnicate"})), 2);
+    EXPECT_EQ(WaitExit(SpawnProgram({"--data", data, "--no-such-option"})), 2);
 
     std::string portFile = dir.path() + "/port";
-    pid_t server = Spawn({"--data", data, "--port", "0", "--port-file", portFile, "--dev-social"});
+    pid_t server = SpawnProgram({"--data", data, "--port", "0", "--port-file", portFile, "--dev-social"});
     int port = 0;
     for (int i = 0; i < 2000 && port == 0; ++i) {
         std::ifstream(portFile) >> port;
@@ -76,5 +44,5 @@ TEST(Program, AdminThenServeThenStopOnSigterm) {
     auto login = c.Post("/social/oauth/access_token", "username=ann&password=pw", "application/x-www-form-urlencoded");
     EXPECT_EQ(login->status, 200);
     ::kill(server, SIGTERM);
-    EXPECT_EQ(Exit(server), 0);
+    EXPECT_EQ(WaitExit(server), 0);
 }

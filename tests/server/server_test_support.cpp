@@ -1,11 +1,18 @@
 #include "server_test_support.h"
 
+#include <fcntl.h>
 #include <ftw.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "server/devsocial/dev_social.h"
 #include "server/testing/temporary_postgres.h"
@@ -130,6 +137,58 @@ S::Reply GatewayFixture::Cognito(const Json& body, const std::string& token) { r
 std::string GatewayFixture::AddUser(const std::string& id, const std::string& name) {
     S::DevSocial::CreateUser(*store, id, name.empty() ? id : name, id + "@example.com", "", "");
     return S::DevSocial::IssueToken(*store, id, 3600);
+}
+
+pid_t SpawnProgram(std::vector<std::string> args, const std::string& input) {
+    args.insert(args.begin(), PLUMTIDE_SERVER_BINARY);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int in[2];
+    if (::pipe(in) != 0) return -1;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(in[0], 0);
+        ::close(in[1]);
+        ::setenv("PLUMTIDE_API_KEY", kApiKey, 1);
+        ::setenv("PLUMTIDE_QUIET", "1", 1);
+        int devnull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devnull, 1);
+        ::execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ::close(in[0]);
+    if (!input.empty()) (void)!::write(in[1], input.data(), input.size());
+    ::close(in[1]);
+    return pid;
+}
+
+int WaitExit(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+ServerProcess::ServerProcess(std::vector<std::string> args, const std::string& dir) {
+    static std::atomic<int> counter{0};
+    std::string portFile = dir + "/port" + std::to_string(counter++);
+    args.insert(args.end(), {"--port", "0", "--port-file", portFile});
+    pid_ = SpawnProgram(args);
+    for (int i = 0; i < 3000 && port_ == 0; ++i) {
+        std::ifstream(portFile) >> port_;
+        if (port_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (port_ == 0) ADD_FAILURE() << "plumtide-server did not start";
+}
+
+ServerProcess::~ServerProcess() { Stop(); }
+
+int ServerProcess::Stop() {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, SIGTERM);
+    int status = WaitExit(pid_);
+    pid_ = -1;
+    return status;
 }
 
 Json Parse(const std::string& text) {

@@ -3,7 +3,10 @@
 // request helpers.
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "engine/json_full.h"
@@ -69,6 +72,26 @@ protected:
     std::unique_ptr<FreshStorage> storage;
     std::unique_ptr<S::Store> store;
     std::unique_ptr<S::Gateway> gateway;
+};
+
+// The plumtide-server program run with `args` (and the test API key in its environment), `input`
+// on its standard input; returns its pid.
+pid_t SpawnProgram(std::vector<std::string> args, const std::string& input = "");
+// Waits for the program; its exit status, or 128 + the signal that ended it.
+int WaitExit(pid_t pid);
+
+// plumtide-server in a process of its own on a free loopback port, stopped (SIGTERM) when
+// destroyed. `args` name the storage and anything else beyond the port.
+class ServerProcess {
+public:
+    ServerProcess(std::vector<std::string> args, const std::string& dir);
+    ~ServerProcess();
+    int port() const { return port_; }
+    int Stop();  // SIGTERM; the exit status
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
 };
 
 Json Parse(const std::string& text);
