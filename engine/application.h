@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Kestrel::Engine {
 
@@ -45,9 +46,13 @@ public:
     static void SetContentPath(std::string path);
 
     // Reads a packaged resource by relative path ("config/project.json"). Paths that are absolute
-    // or climb out of the content folder are refused.
+    // or climb out of the content folder are refused. A few resource names are aliases of the
+    // content layout: "ep/ep_0001" is "episodes/ep_0001.json".
     static bool ReadResource(std::string_view relativePath, std::string& out);
     static bool ResourceExists(std::string_view relativePath);
+    // The plain files of a packaged folder ("levels/authored"), by name in byte order; none when
+    // the folder is missing or its path is unsafe.
+    static std::vector<std::string> ListResources(std::string_view relativeFolder);
     // True for a relative path made only of plain names (no "..", no leading '/').
     static bool IsSafeRelativePath(std::string_view path);
 

@@ -266,6 +266,15 @@ void ReadLevel(const Json& episode, LevelProfile& p, bool& needsUpdate) {
 }
 }  // namespace
 
+bool FieldAssistant::JsonToInteger(const Engine::Json& value, int32_t& out) {
+    try {
+        out = Integer(value, Where{});
+        return true;
+    } catch (const ReadError&) {
+        return false;
+    }
+}
+
 std::shared_ptr<LevelProfile> FieldAssistant::JsonToLevelProfile(const Engine::Json& episode, std::string* error) {
     auto profile = std::make_shared<LevelProfile>();
     bool needsUpdate = false;

@@ -1,0 +1,215 @@
+// The episode store: loading a stage's episodes from the cache, the package or the content
+// server into the level registry, and keeping the cached copies up to date with the versions
+// the remote configuration announces.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/http_client.h"
+#include "engine/json_full.h"
+#include "engine/key_value_store.h"
+#include "engine/log.h"
+#include "game/board/episode_levels.h"
+#include "game/board/episode_text.h"
+#include "game/board/field_assistant.h"
+#include "game/board/level.h"
+#include "game/board/level_profile.h"
+#include "game/board/utils.h"
+#include "game/shell/c_panel.h"
+#include "game/shell/ui_assistant.h"
+
+namespace Kestrel {
+namespace {
+// Largest episode text taken from the cache or the server: the compressed form of the largest
+// episode text accepted, with room to spare.
+constexpr size_t kMaxStoredBytes = 2 * kMaxEpisodeTextBytes;
+// Downloads of one episode within one stage load: a missing episode may need one to appear and
+// one more when it is older than announced. More means the server keeps giving the same thing.
+constexpr int kDownloadsPerEpisode = 2;
+
+std::string PackagedName(int32_t ep) { return "ep/" + EpisodeKey(ep); }
+
+// The cached file whole; none when it does not exist or cannot be read.
+std::optional<std::string> ReadCachedFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return std::nullopt;
+    if (size > kMaxStoredBytes) {
+        Engine::Log::Warning(path + " is too large for an episode (" + std::to_string(size) + " bytes); not read");
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text(static_cast<size_t>(size), '\0');
+    if (!in || (size > 0 && !in.read(text.data(), static_cast<std::streamsize>(size)))) {
+        Engine::Log::Warning("cannot read " + path + ": " + std::strerror(errno));
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<std::string> ReadPackaged(int32_t ep) {
+    std::string text;
+    if (!Engine::Application::ReadResource(PackagedName(ep), text)) return std::nullopt;
+    return text;
+}
+
+// The levels of a stored text, or none with one log line naming where it came from.
+std::optional<EpisodeLevels> Usable(const std::string& text, const std::string& where) {
+    EpisodeLevels episode;
+    std::string why = "empty";
+    if (!text.empty() && EpisodeLevels::Read(text, episode, &why)) return episode;
+    Engine::Log::Warning(where + " cannot be used as an episode (" + why + "); skipped");
+    return std::nullopt;
+}
+
+// The episode as stored on the device: the cached copy when it can be used, else the packaged
+// one. A damaged cached copy is passed over for the package; the next download replaces it.
+struct Stored {
+    std::optional<EpisodeLevels> episode;
+    bool found = false;  // some copy exists, usable or not
+};
+
+Stored StoredEpisode(int32_t ep) {
+    Stored stored;
+    const std::string path = FieldAssistant::GetEpisodePDPath(ep);
+    if (const std::optional<std::string> cached = ReadCachedFile(path)) {
+        stored.found = true;
+        stored.episode = Usable(ReadEpisodeText(*cached), path);
+        if (stored.episode) return stored;
+    }
+    if (const std::optional<std::string> packaged = ReadPackaged(ep)) {
+        stored.found = true;
+        stored.episode = Usable(*packaged, PackagedName(ep));
+    }
+    return stored;
+}
+}  // namespace
+
+void FieldAssistant::UpdateEpisodeVer(std::string_view data) {
+    Engine::Json j;
+    if (!Engine::ParseJson(data, j) || !j.is_object()) {
+        Engine::Log::Warning("the announced episode versions are not a JSON object; the previous ones are kept");
+        return;
+    }
+    episodever.clear();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        int32_t version = 0;
+        if (JsonToInteger(it.value(), version))
+            episodever[it.key()] = version;
+        else
+            Engine::Log::Warning("announced version of " + it.key() + " is not an integer; skipped");
+    }
+}
+
+std::string FieldAssistant::GetEpisodePDPath(int32_t ep) {
+    return (std::filesystem::path(Engine::Application::persistentDataPath()) / (EpisodeKey(ep) + ".txt")).string();
+}
+
+std::string FieldAssistant::LoadEpisodeFromLocal(int32_t ep) {
+    if (const std::optional<std::string> cached = ReadCachedFile(GetEpisodePDPath(ep))) return ReadEpisodeText(*cached);
+    return ReadPackaged(ep).value_or("");
+}
+
+Engine::Routine FieldAssistant::DownLoadEpisode(int32_t ep, int32_t version, OnDonwloadComplete callback) {
+    const std::string file = EpisodeFileName(ep, version);
+    bool success = false;
+    // A transfer that arrives damaged is asked for once more before the download counts as failed.
+    for (int attempt = 0; attempt < 2 && !success; ++attempt) {
+        if (!Utils::Utils::IsNetwrokAvailable() || episodeServer.baseUrl.empty()) break;
+        Engine::HttpRequest request;
+        request.url = episodeServer.EpisodeUrl(ep, version);
+        request.timeoutSeconds = 30;
+        request.maxResponseBytes = kMaxStoredBytes;
+        auto op = Engine::HttpClient::main().Send(std::move(request));
+        Engine::WaitUntil finished = op->Wait();
+        co_await finished;
+        const Engine::HttpResponse& response = op->response;
+        if (!response.ok()) {
+            Engine::Log::Info("episode " + file + " not downloaded: " + (response.error.empty() ? "request failed" : response.error));
+            break;
+        }
+        // What cannot be read is not kept: it would shadow the packaged copy.
+        if (!Usable(ReadEpisodeText(response.body), "downloaded " + file)) continue;
+        std::string error;
+        if (!Engine::WriteFileAtomically(GetEpisodePDPath(ep), response.body, &error)) {
+            Engine::Log::Warning("episode " + file + " downloaded but not cached: " + error);
+            break;
+        }
+        success = true;
+    }
+    if (callback) callback(success);
+}
+
+Engine::RoutineHandle FieldAssistant::LoadEpisode(int32_t stage) { return StartCoroutine(OnLoadEpisode(stage)); }
+
+Engine::Routine FieldAssistant::OnLoadEpisode(int32_t stage) {
+    stage = std::max(stage, 0);
+    if (currentStage == stage) co_return;
+    std::vector<std::shared_ptr<LevelProfile>> profiles;
+    int32_t ep = countEpisodePerStage * stage + 1;
+    countLoadedEpisodes = 0;
+    lastStage = false;
+    int downloads = 0;  // of episode `ep` in this load
+    auto next = [&] {
+        countLoadedEpisodes += 1;
+        ep += 1;
+        downloads = 0;
+    };
+    while (countLoadedEpisodes < countEpisodePerStage) {
+        const std::string key = EpisodeKey(ep);
+        Stored stored = StoredEpisode(ep);
+        const auto announced = episodever.find(key);
+        const bool canDownload = announced != episodever.end() && downloads < kDownloadsPerEpisode;
+        if (const std::optional<EpisodeLevels>& episode = stored.episode) {
+            if (canDownload && episode->version && *episode->version < announced->second) {
+                bool downloaded = false;
+                OnDonwloadComplete done = [&downloaded](bool ok) { downloaded = ok; };
+                downloads += 1;
+                co_await DownLoadEpisode(ep, announced->second, done);
+                if (downloaded) {
+                    // Once is enough in this load, whatever version the server gave.
+                    episodever[key] = 0;
+                    continue;
+                }
+            }
+            profiles.insert(profiles.end(), episode->levels.begin(), episode->levels.end());
+            next();
+        } else if (canDownload) {
+            bool downloaded = false;
+            OnDonwloadComplete done = [&downloaded](bool ok) { downloaded = ok; };
+            downloads += 1;
+            co_await DownLoadEpisode(ep, announced->second, done);
+            if (!downloaded) next();  // given up
+        } else if (stored.found || announced != episodever.end()) {
+            // There is an episode here, but nothing usable came of it: given up, the stage goes on.
+            next();
+        } else {
+            lastStage = true;
+            if (countLoadedEpisodes > 0 || stage == 0) break;
+            // The stage does not exist yet: the one below it is the last one.
+            stage -= 1;
+            ep = countEpisodePerStage * stage + 1;
+            downloads = 0;
+        }
+    }
+    currentStage = stage;
+    std::stable_sort(profiles.begin(), profiles.end(), [](const auto& a, const auto& b) { return a->level < b->level; });
+    Level::ReplaceStage(profiles);
+}
+
+Engine::RoutineHandle FieldAssistant::LoadEpisodeGateway(int32_t stage) { return StartCoroutine(OnLoadEpisodeGateway(stage)); }
+
+Engine::Routine FieldAssistant::OnLoadEpisodeGateway(int32_t stage) {
+    if (UIAssistant* ui = UIAssistant::main) ui->ShowPage("Loading");
+    co_await Utils::Utils::WaitFor(CPanel::Settled, 0);
+    co_await OnLoadEpisode(stage);
+    if (UIAssistant* ui = UIAssistant::main) ui->ShowPage("LevelList");
+}
+
+}  // namespace Kestrel
