@@ -1,8 +1,5 @@
 #include "app/level_runner.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -10,10 +7,12 @@
 #include "engine/application.h"
 #include "engine/key_value_store.h"
 #include "engine/json_full.h"
+#include "engine/random.h"
 #include "engine/world.h"
 #include "game/board/episode_text.h"
 #include "game/board/field_assistant.h"
 #include "game/board/level_profile.h"
+#include "game/profile/project_parameters.h"
 #include "game/scene/scene_builder.h"
 #include "game/session/level_driver.h"
 #include "game/session/session_assistant.h"
@@ -21,32 +20,7 @@
 namespace Kestrel::App {
 namespace {
 // A level file is a few kilobytes; an episode of fifteen levels well under a megabyte.
-constexpr std::streamoff kMaxFileBytes = 16 << 20;
-
-bool ReadFile(const std::string& path, std::string& out, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        *error = "cannot read " + path;
-        return false;
-    }
-    if (size > kMaxFileBytes) {
-        *error = path + " is too large for a level file (" + std::to_string(size) + " bytes)";
-        return false;
-    }
-    in.seekg(0, std::ios::beg);
-    out.assign(static_cast<size_t>(size), '\0');
-    if (size > 0 && !in.read(out.data(), size)) {
-        *error = "cannot read " + path;
-        return false;
-    }
-    return true;
-}
+constexpr size_t kMaxFileBytes = 16 << 20;
 
 // The "number" of a level object in an episode, if it has one.
 std::optional<long long> NumberOf(const Engine::Json& level) {
@@ -60,7 +34,40 @@ std::string LevelNumbers(const Engine::Json& levels) {
         if (const std::optional<long long> number = NumberOf(l)) list += (list.empty() ? "" : ", ") + std::to_string(*number);
     return list.empty() ? "none" : list;
 }
+
+// The scene reads the profile from the main store as it is built, so a fresh one in memory goes in
+// first.
+Engine::World& FreshWorld(Engine::World& world) {
+    Engine::Application::isHeadless = true;
+    Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());
+    return world;
+}
 }  // namespace
+
+HeadlessLevel::HeadlessLevel() : scene(BuildMainScene(FreshWorld(world))) {}
+
+HeadlessLevel::~HeadlessLevel() { LevelProfile::main.reset(); }
+
+AutoplayOutcome AutoplayToResult(const LevelProfile& level, uint64_t seed, bool ownTimeLimit) {
+    AutoplayOutcome outcome;
+    Engine::Random::InitState(seed);
+    HeadlessLevel run;
+    if (!run.scene.errors.empty()) {
+        outcome.error = "the game's content is damaged: " + run.scene.errors;
+        return outcome;
+    }
+    if (ownTimeLimit && run.scene.parameters) run.scene.parameters->tournament_timeleft = 0;
+    const int played = run.driver.Start(level.GetClone(), &outcome.error) ? run.driver.PlayToEnd(&outcome.error) : -1;
+    if (played < 0) return outcome;
+    const SessionAssistant& s = *run.scene.session;
+    outcome.win = s.result == SessionAssistant::Result::Win;
+    outcome.goalsReached = s.CheckReachedTheTarget();
+    outcome.stars = s.stars;
+    outcome.score = s.score;
+    outcome.moves = played;
+    outcome.simulatedSeconds = run.driver.simulatedSeconds();
+    return outcome;
+}
 
 std::shared_ptr<LevelProfile> ReadLevelFile(const std::string& path, std::optional<int> levelNumber, std::string* error) {
     std::string reason;
@@ -69,7 +76,7 @@ std::shared_ptr<LevelProfile> ReadLevelFile(const std::string& path, std::option
         return nullptr;
     };
     std::string raw;
-    if (!ReadFile(path, raw, &reason)) return fail(reason);
+    if (!Engine::ReadWholeFile(path, raw, kMaxFileBytes, &reason)) return fail(reason);
     Engine::Json doc;
     if (!Engine::ParseJson(ReadEpisodeText(raw), doc, &reason)) return fail(path + " is not a level file: " + reason);
     if (!doc.is_object()) return fail(path + " is not a level file: expected a JSON object");
@@ -100,16 +107,13 @@ int RunLevel(const Options& options, std::ostream& out, std::ostream& err) {
         err << "plumtide: " << error << "\n";
         return 1;
     }
-    Engine::Application::isHeadless = true;
-    // An inspection run plays on a fresh profile in memory and leaves the player's save alone.
-    Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());
-    Engine::World world;
-    MainScene scene = BuildMainScene(world);
+    HeadlessLevel run;
+    MainScene& scene = run.scene;
+    LevelDriver& driver = run.driver;
     if (!scene.errors.empty()) {
         err << "plumtide: the game's content is damaged:\n" << scene.errors;
         return 1;
     }
-    LevelDriver driver(world, scene);
     if (!driver.Start(profile, &error)) {
         err << "plumtide: level " << profile->level << ": " << error << "\n";
         return 1;
@@ -141,7 +145,6 @@ int RunLevel(const Options& options, std::ostream& out, std::ostream& err) {
         }
     }
     if (options.dump) out << driver.Dump() << "\n";
-    LevelProfile::main.reset();
     return status;
 }
 

@@ -2,10 +2,7 @@
 // server into the level registry, and keeping the cached copies up to date with the versions
 // the remote configuration announces.
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -38,16 +35,9 @@ std::string PackagedName(int32_t ep) { return "ep/" + EpisodeKey(ep); }
 std::optional<std::string> ReadCachedFile(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return std::nullopt;
-    if (size > kMaxStoredBytes) {
-        Engine::Log::Warning(path + " is too large for an episode (" + std::to_string(size) + " bytes); not read");
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string text(static_cast<size_t>(size), '\0');
-    if (!in || (size > 0 && !in.read(text.data(), static_cast<std::streamsize>(size)))) {
-        Engine::Log::Warning("cannot read " + path + ": " + std::strerror(errno));
+    std::string text, error;
+    if (!Engine::ReadWholeFile(path, text, kMaxStoredBytes, &error)) {
+        Engine::Log::Warning(error + "; the cached episode is not used");
         return std::nullopt;
     }
     return text;
