@@ -34,14 +34,21 @@ std::optional<int> EpisodeNumberOfName(std::string_view name) {
 }
 
 bool EpisodeLevels::Read(std::string_view json, EpisodeLevels& out, std::string* error) {
+    Engine::Json doc;
+    std::string reason;
+    if (Engine::ParseJson(json, doc, &reason)) return FromJson(doc, out, error);
+    out = {};
+    if (error) *error = "not JSON: " + reason;
+    return false;
+}
+
+bool EpisodeLevels::FromJson(const Engine::Json& doc, EpisodeLevels& out, std::string* error, bool* needsUpdate) {
     auto fail = [&](std::string why) {
         if (error) *error = std::move(why);
         return false;
     };
     out = {};
-    Engine::Json doc;
     std::string reason;
-    if (!Engine::ParseJson(json, doc, &reason)) return fail("not JSON: " + reason);
     if (!doc.is_object()) return fail("not a JSON object");
     if (const auto v = doc.find("version"); v != doc.end()) {
         int32_t version = 0;
@@ -52,7 +59,8 @@ bool EpisodeLevels::Read(std::string_view json, EpisodeLevels& out, std::string*
     out.levels.reserve(levels->size());
     for (size_t i = 0; i < levels->size(); ++i) {
         const Engine::Json& entry = (*levels)[i];
-        std::shared_ptr<LevelProfile> profile = FieldAssistant::JsonToLevelProfile(entry, &reason);
+        std::shared_ptr<LevelProfile> profile = needsUpdate ? FieldAssistant::ReadLevelProfile(entry, &reason, needsUpdate)
+                                                            : FieldAssistant::JsonToLevelProfile(entry, &reason);
         if (!profile) {
             int32_t number = 0;
             const bool named = entry.is_object() && entry.contains("number") && FieldAssistant::JsonToInteger(entry["number"], number);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/json.h"
+
 namespace Kestrel {
 
 class LevelProfile;
@@ -29,6 +31,9 @@ struct EpisodeLevels {
     // Reads a plain episode JSON text. False, with the reason, when it is not a JSON object, has
     // no list of "levels" or holds a level that cannot be read: such an episode cannot be used.
     static bool Read(std::string_view json, EpisodeLevels& out, std::string* error = nullptr);
+    // The same for the parsed text. With `needsUpdate`, a level whose goal cannot be read sets it
+    // rather than raising FieldAssistant::onNeedsUpdate (for readers off the main thread).
+    static bool FromJson(const Engine::Json& doc, EpisodeLevels& out, std::string* error = nullptr, bool* needsUpdate = nullptr);
 };
 
 }  // namespace Kestrel

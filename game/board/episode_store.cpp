@@ -2,6 +2,9 @@
 // server into the level registry, and keeping the cached copies up to date with the versions
 // the remote configuration announces.
 #include <algorithm>
+#include <array>
+#include <future>
+#include <system_error>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -31,13 +34,13 @@ constexpr int kDownloadsPerEpisode = 2;
 
 std::string PackagedName(int32_t ep) { return "ep/" + EpisodeKey(ep); }
 
-// The cached file whole; none when it does not exist or cannot be read.
-std::optional<std::string> ReadCachedFile(const std::string& path) {
+// The cached file whole; none when it does not exist, the reason in `problem` when it cannot be read.
+std::optional<std::string> ReadCachedFile(const std::string& path, std::string* problem = nullptr) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
     std::string text, error;
     if (!Engine::ReadWholeFile(path, text, kMaxStoredBytes, &error)) {
-        Engine::Log::Warning(error + "; the cached episode is not used");
+        if (problem) *problem = error;
         return std::nullopt;
     }
     return text;
@@ -49,36 +52,98 @@ std::optional<std::string> ReadPackaged(int32_t ep) {
     return text;
 }
 
-// The levels of a stored text, or none with one log line naming where it came from.
-std::optional<EpisodeLevels> Usable(const std::string& text, const std::string& where) {
-    EpisodeLevels episode;
-    std::string why = "empty";
-    if (!text.empty() && EpisodeLevels::Read(text, episode, &why)) return episode;
-    Engine::Log::Warning(where + " cannot be used as an episode (" + why + "); skipped");
-    return std::nullopt;
+// One stored copy of an episode, read and parsed.
+struct Copy {
+    std::string where;  // the file or the packaged resource; "" when there is no such copy
+    Engine::Json doc;
+    std::string problem;  // "" when `doc` holds the parsed text
+};
+
+Copy Parsed(std::string where, const std::string& text) {
+    Copy copy{std::move(where), {}, {}};
+    if (text.empty())
+        copy.problem = "empty";
+    else if (!Engine::ParseJson(text, copy.doc, &copy.problem))
+        copy.problem = "not JSON: " + copy.problem;
+    return copy;
+}
+
+Copy CachedCopy(int32_t ep) {
+    const std::string path = FieldAssistant::GetEpisodePDPath(ep);
+    std::string problem;
+    if (const std::optional<std::string> text = ReadCachedFile(path, &problem)) return Parsed(path, ReadEpisodeText(*text));
+    return Copy{problem.empty() ? "" : path, {}, problem};
+}
+
+Copy PackagedCopy(int32_t ep) {
+    const std::optional<std::string> text = ReadPackaged(ep);
+    return text ? Parsed(PackagedName(ep), *text) : Copy{};
 }
 
 // The episode as stored on the device: the cached copy when it can be used, else the packaged
 // one. A damaged cached copy is passed over for the package; the next download replaces it.
+// Reading touches nothing the game shares, so it runs off the main thread; what it found wrong
+// is reported by the main thread (Report).
 struct Stored {
     std::optional<EpisodeLevels> episode;
-    bool found = false;  // some copy exists, usable or not
+    bool found = false;                // some copy exists, usable or not
+    std::vector<std::string> skipped;  // the copies passed over, with the reason
+    bool needsUpdate = false;          // a level names a goal this version cannot read
 };
 
-Stored StoredEpisode(int32_t ep) {
+void Use(Stored& stored, const Copy& copy) {
+    if (copy.where.empty()) return;
+    stored.found = true;
+    EpisodeLevels episode;
+    std::string why = copy.problem;
+    if (why.empty() && EpisodeLevels::FromJson(copy.doc, episode, &why, &stored.needsUpdate))
+        stored.episode = std::move(episode);
+    else
+        stored.skipped.push_back(copy.where + " cannot be used as an episode (" + why + "); skipped");
+}
+
+Stored ReadStored(int32_t ep) {
     Stored stored;
-    const std::string path = FieldAssistant::GetEpisodePDPath(ep);
-    if (const std::optional<std::string> cached = ReadCachedFile(path)) {
-        stored.found = true;
-        stored.episode = Usable(ReadEpisodeText(*cached), path);
-        if (stored.episode) return stored;
-    }
-    if (const std::optional<std::string> packaged = ReadPackaged(ep)) {
-        stored.found = true;
-        stored.episode = Usable(*packaged, PackagedName(ep));
-    }
+    Use(stored, CachedCopy(ep));
+    if (!stored.episode) Use(stored, PackagedCopy(ep));
     return stored;
 }
+
+void Report(const Stored& stored) {
+    for (const std::string& line : stored.skipped) Engine::Log::Warning(line);
+    if (stored.needsUpdate && FieldAssistant::onNeedsUpdate) FieldAssistant::onNeedsUpdate();
+}
+
+// Reads the episodes of a stage from the device in parallel: decompressing and parsing them is
+// most of the work of a stage load, and they do not depend on one another.
+class StageReader {
+public:
+    void Start(int32_t firstEpisode) {
+        first_ = firstEpisode;
+        for (auto& read : reads_) read = {};
+        // The first one is read by the main thread itself, which waits for it first anyway.
+        for (int32_t i = 1; i < FieldAssistant::countEpisodePerStage; ++i) {
+            try {
+                reads_[static_cast<size_t>(i)] = std::async(std::launch::async, ReadStored, firstEpisode + i);
+            } catch (const std::system_error&) {
+                // No thread to spare: read on the main thread when it is needed.
+            }
+        }
+    }
+    // Each read ahead serves once; after a download the episode is read again.
+    Stored Take(int32_t ep) {
+        const int32_t i = ep - first_;
+        Stored stored = i >= 0 && i < FieldAssistant::countEpisodePerStage && reads_[static_cast<size_t>(i)].valid()
+                            ? reads_[static_cast<size_t>(i)].get()
+                            : ReadStored(ep);
+        Report(stored);
+        return stored;
+    }
+
+private:
+    int32_t first_ = 0;
+    std::array<std::future<Stored>, FieldAssistant::countEpisodePerStage> reads_;
+};
 }  // namespace
 
 void FieldAssistant::UpdateEpisodeVer(std::string_view data) {
@@ -102,7 +167,9 @@ std::string FieldAssistant::GetEpisodePDPath(int32_t ep) {
 }
 
 std::string FieldAssistant::LoadEpisodeFromLocal(int32_t ep) {
-    if (const std::optional<std::string> cached = ReadCachedFile(GetEpisodePDPath(ep))) return ReadEpisodeText(*cached);
+    std::string problem;
+    if (const std::optional<std::string> cached = ReadCachedFile(GetEpisodePDPath(ep), &problem)) return ReadEpisodeText(*cached);
+    if (!problem.empty()) Engine::Log::Warning(problem + "; the cached episode is not used");
     return ReadPackaged(ep).value_or("");
 }
 
@@ -125,7 +192,10 @@ Engine::Routine FieldAssistant::DownLoadEpisode(int32_t ep, int32_t version, OnD
             break;
         }
         // What cannot be read is not kept: it would shadow the packaged copy.
-        if (!Usable(ReadEpisodeText(response.body), "downloaded " + file)) continue;
+        Stored downloaded;
+        Use(downloaded, Parsed("downloaded " + file, ReadEpisodeText(response.body)));
+        Report(downloaded);
+        if (!downloaded.episode) continue;
         std::string error;
         if (!Engine::WriteFileAtomically(GetEpisodePDPath(ep), response.body, &error)) {
             Engine::Log::Warning("episode " + file + " downloaded but not cached: " + error);
@@ -146,6 +216,8 @@ Engine::Routine FieldAssistant::OnLoadEpisode(int32_t stage) {
     countLoadedEpisodes = 0;
     lastStage = false;
     int downloads = 0;  // of episode `ep` in this load
+    StageReader reader;
+    reader.Start(ep);
     auto next = [&] {
         countLoadedEpisodes += 1;
         ep += 1;
@@ -153,7 +225,7 @@ Engine::Routine FieldAssistant::OnLoadEpisode(int32_t stage) {
     };
     while (countLoadedEpisodes < countEpisodePerStage) {
         const std::string key = EpisodeKey(ep);
-        Stored stored = StoredEpisode(ep);
+        Stored stored = reader.Take(ep);
         const auto announced = episodever.find(key);
         const bool canDownload = announced != episodever.end() && downloads < kDownloadsPerEpisode;
         if (const std::optional<EpisodeLevels>& episode = stored.episode) {
@@ -186,6 +258,7 @@ Engine::Routine FieldAssistant::OnLoadEpisode(int32_t stage) {
             stage -= 1;
             ep = countEpisodePerStage * stage + 1;
             downloads = 0;
+            reader.Start(ep);
         }
     }
     currentStage = stage;
