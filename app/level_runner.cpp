@@ -9,6 +9,7 @@
 #include "engine/json_full.h"
 #include "engine/random.h"
 #include "engine/world.h"
+#include "game/board/episode_levels.h"
 #include "game/board/episode_text.h"
 #include "game/board/field_assistant.h"
 #include "game/board/level_profile.h"
@@ -69,17 +70,50 @@ AutoplayOutcome AutoplayToResult(const LevelProfile& level, uint64_t seed, bool 
     return outcome;
 }
 
+namespace {
+// The JSON object of a level file or an episode (plain or compressed); false, with the reason.
+bool ReadDocument(const std::string& path, Engine::Json& doc, std::string& reason) {
+    std::string raw;
+    if (!Engine::ReadWholeFile(path, raw, kMaxFileBytes, &reason)) return false;
+    if (!Engine::ParseJson(ReadEpisodeText(raw), doc, &reason)) {
+        reason = path + " is not a level file: " + reason;
+        return false;
+    }
+    if (!doc.is_object()) {
+        reason = path + " is not a level file: expected a JSON object";
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+std::vector<std::shared_ptr<LevelProfile>> ReadLevelsOfFile(const std::string& path, std::string* error) {
+    std::string reason;
+    Engine::Json doc;
+    std::vector<std::shared_ptr<LevelProfile>> levels;
+    if (ReadDocument(path, doc, reason)) {
+        EpisodeLevels episode;
+        if (!doc.contains("levels")) {
+            if (std::shared_ptr<LevelProfile> level = FieldAssistant::JsonToLevelProfile(doc, &reason)) levels.push_back(level);
+            else reason = path + ": " + reason;
+        } else if (EpisodeLevels::FromJson(doc, episode, &reason)) {
+            levels = std::move(episode.levels);
+        } else {
+            reason = path + ": " + reason;
+        }
+    }
+    if (levels.empty() && error) *error = reason.empty() ? path + " holds no level" : reason;
+    return levels;
+}
+
 std::shared_ptr<LevelProfile> ReadLevelFile(const std::string& path, std::optional<int> levelNumber, std::string* error) {
     std::string reason;
     auto fail = [&](std::string why) -> std::shared_ptr<LevelProfile> {
         if (error) *error = std::move(why);
         return nullptr;
     };
-    std::string raw;
-    if (!Engine::ReadWholeFile(path, raw, kMaxFileBytes, &reason)) return fail(reason);
     Engine::Json doc;
-    if (!Engine::ParseJson(ReadEpisodeText(raw), doc, &reason)) return fail(path + " is not a level file: " + reason);
-    if (!doc.is_object()) return fail(path + " is not a level file: expected a JSON object");
+    if (!ReadDocument(path, doc, reason)) return fail(reason);
 
     const Engine::Json* level = &doc;
     if (doc.contains("levels")) {

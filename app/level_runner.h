@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "engine/world.h"
@@ -51,6 +52,10 @@ AutoplayOutcome AutoplayToResult(const LevelProfile& level, uint64_t seed, bool 
 // Reads the level of `path`: a level object, or an episode (plain or compressed) from which
 // `levelNumber` picks the level. None, with the reason, for a file that cannot be used.
 std::shared_ptr<LevelProfile> ReadLevelFile(const std::string& path, std::optional<int> levelNumber, std::string* error);
+// Every level of `path` in file order: the level object, or each level of an episode (plain or
+// compressed), as the window registers a file to play it. None, with the reason, when the file
+// or one of its levels cannot be read.
+std::vector<std::shared_ptr<LevelProfile>> ReadLevelsOfFile(const std::string& path, std::string* error);
 
 // Exit statuses of a level played to its end (--autoplay without a count).
 constexpr int kExitWin = 0;
