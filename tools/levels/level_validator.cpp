@@ -35,14 +35,6 @@ int BlocksOf(const Cells& cells, std::string_view type) {
     return CountCells(cells, [&](const SlotSettings& s) { return s.block_type == type; });
 }
 
-// Pieces of a kind a level brings: those on the board at the start, and whether generators make
-// more of them.
-struct Supply {
-    int onBoard = 0;
-    bool generated = false;
-    bool Enough(int target) const { return generated || onBoard >= target; }
-};
-
 std::string Count(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 }  // namespace
 
@@ -88,23 +80,30 @@ std::vector<Problem> GoalProblems(const LevelProfile& level) {
             problem("the sugar goal has no exit (a cell tagged \"SugarDrop\")");
         if (!generators) problem("the sugar goal has no generator to bring the drops");
     }
-    if (has(FieldTarget::Stone)) {
-        const Supply stones{CountCells(cells, [](const SlotSettings& s) { return s.chip == "Stone"; }),
-                            level.stonePortion > 0 && generators};
-        if (level.targetStoneCount <= 0)
-            problem("the stone goal asks for no stone (\"target_stone_count\")");
-        else if (!stones.Enough(level.targetStoneCount))
-            problem("the stone goal asks for " + std::to_string(level.targetStoneCount) + " stones but the board has " +
-                    std::to_string(stones.onBoard) + " and no generator makes them (\"stones\")");
-    }
-    if (has(FieldTarget::Bunny)) {
-        const Supply bunnies{CountCells(cells, [](const SlotSettings& s) { return s.chip == "BunnyChip"; }),
-                             level.bunnyPortion > 0 && generators};
-        if (level.targetBunnyCount <= 0)
-            problem("the bunny goal asks for no bunny (\"target_bunny_count\")");
-        else if (!bunnies.Enough(level.targetBunnyCount))
-            problem("the bunny goal asks for " + std::to_string(level.targetBunnyCount) + " bunnies but the board has " +
-                    std::to_string(bunnies.onBoard) + " and no generator makes them (\"bunnyportion\")");
+    // Stones and bunnies are on the board from the start, or generators make them.
+    struct PieceGoal {
+        FieldTarget goal;
+        const char* chip;
+        const char* one;
+        const char* many;
+        int32_t target;
+        const char* targetKey;
+        float portion;
+        const char* portionKey;
+    };
+    const PieceGoal pieceGoals[] = {
+        {FieldTarget::Stone, "Stone", "stone", "stones", level.targetStoneCount, "target_stone_count", level.stonePortion, "stones"},
+        {FieldTarget::Bunny, "BunnyChip", "bunny", "bunnies", level.targetBunnyCount, "target_bunny_count", level.bunnyPortion,
+         "bunnyportion"},
+    };
+    for (const PieceGoal& g : pieceGoals) {
+        if (!has(g.goal)) continue;
+        const int onBoard = CountCells(cells, [&](const SlotSettings& s) { return s.chip == g.chip; });
+        if (g.target <= 0)
+            problem(std::string("the ") + g.one + " goal asks for no " + g.one + " (\"" + g.targetKey + "\")");
+        else if (onBoard < g.target && !(g.portion > 0 && generators))
+            problem(std::string("the ") + g.one + " goal asks for " + std::to_string(g.target) + " " + g.many +
+                    " but the board has " + std::to_string(onBoard) + " and no generator makes them (\"" + g.portionKey + "\")");
     }
     if (has(FieldTarget::Jam) && CountCells(cells, [](const SlotSettings& s) { return !s.jam.empty(); }) == 0)
         problem("the jam goal has no cell with jam to spread from");
