@@ -3,10 +3,10 @@
 // the remote configuration announces.
 #include <algorithm>
 #include <array>
-#include <future>
-#include <system_error>
 #include <filesystem>
+#include <future>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "engine/application.h"

@@ -131,7 +131,7 @@ bool LevelRecipe::Check(std::string* error) const {
     if (width < 3 || height < 3 || width > LevelProfile::maxSize || height > LevelProfile::maxSize)
         return fail("the size must be 3 to " + std::to_string(LevelProfile::maxSize) + " cells each way");
     if (colors < 3 || colors > 6) return fail("the colours must be 3 to 6");
-    if (limit < 1) return fail("the limit must be at least 1");
+    if (limit < 1 || limit > 999) return fail("the limit must be 1 to 999");
     if (number < 1) return fail("the level number must be at least 1");
     if (!OneOf(kSymmetries, symmetry)) return fail("unknown symmetry \"" + symmetry + "\" (" + List(kSymmetries) + ")");
     if (!OneOf(kGoals, goal)) return fail("unknown goal \"" + goal + "\" (" + List(kGoals) + ")");

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -51,21 +52,22 @@ struct Args {
         return it == values.end() ? std::nullopt : std::optional(it->second);
     }
     template <class T>
-    std::optional<T> Number(const std::string& flag, T least) const {
+    std::optional<T> Number(const std::string& flag, T least, T most = std::numeric_limits<T>::max()) const {
         const std::optional<std::string> text = Text(flag);
         if (!text) return std::nullopt;
         T v{};
         const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), v);
-        if (ec != std::errc{} || end != text->data() + text->size() || v < least)
-            throw UsageError{flag + " needs a number of at least " + std::to_string(least) + ", not \"" + *text + "\""};
+        if (ec != std::errc{} || end != text->data() + text->size() || v < least || v > most)
+            throw UsageError{flag + " needs a number from " + std::to_string(least) + " to " + std::to_string(most) + ", not \"" +
+                             *text + "\""};
         return v;
     }
 };
 
 TuneOptions TuneOptionsOf(const Args& a) {
     TuneOptions o;
-    o.runs = a.Number<int>("--runs", 1).value_or(o.runs);
-    o.jobs = a.Number<int>("--jobs", 1).value_or(0);
+    o.runs = a.Number<int>("--runs", 1, 1000000).value_or(o.runs);
+    o.jobs = a.Number<int>("--jobs", 1, 1024).value_or(0);
     o.seed = a.Number<uint64_t>("--seed", 0).value_or(o.seed);
     return o;
 }
@@ -108,7 +110,7 @@ int Validate(const Args& a, std::ostream& out, std::ostream& err) {
 int Pack(const Args& a, bool pack, std::ostream& out, std::ostream& err) {
     if (a.files.empty()) throw UsageError{std::string(pack ? "pack" : "unpack") + " needs at least one file"};
     const std::filesystem::path dir = a.Text("--out").value_or(".");
-    const int episode = a.Number<int>("--episode", 1).value_or(0);
+    const int episode = a.Number<int>("--episode", 1, 9999).value_or(0);
     if (episode > 0 && a.files.size() > 1) throw UsageError{"--episode names the episode of a single file"};
     int status = kExitOk;
     for (const std::string& path : a.files) {
@@ -185,7 +187,9 @@ int Tune(const Args& a, std::ostream& out, std::ostream& err) {
     const auto [end, ec] = std::from_chars(targetText->data(), targetText->data() + targetText->size(), target);
     if (ec != std::errc{} || end != targetText->data() + targetText->size() || !(target > 0 && target <= 1))
         throw UsageError{"--target-win-rate needs a rate above 0 and at most 1, not \"" + *targetText + "\""};
-    const int maxLimit = a.Number<int>("--max-limit", 1).value_or(std::max(4 * level->limit, timed ? 120 : 50));
+    constexpr int kMostLimit = 100000;
+    const int byDefault = static_cast<int>(std::clamp<int64_t>(4 * int64_t{level->limit}, timed ? 120 : 50, kMostLimit));
+    const int maxLimit = a.Number<int>("--max-limit", 1, kMostLimit).value_or(byDefault);
     const LimitSearch search = SearchLimit(*level, target, maxLimit, options, [&](int limit, double rate) {
         out << "  limit " << limit << unit << ": win rate " << 100 * rate << "%\n";
     });

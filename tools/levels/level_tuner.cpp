@@ -252,7 +252,7 @@ LimitSearch SearchLimit(const LevelProfile& level, double target, int maxLimit, 
     while (rate(hi) < target) {
         if (hi >= maxLimit) return search;
         lo = hi;
-        hi = std::min(hi * 2, maxLimit);
+        hi = static_cast<int>(std::min<int64_t>(int64_t{hi} * 2, maxLimit));
     }
     while (hi - lo > 1) {
         const int mid = lo + (hi - lo) / 2;
