@@ -1,6 +1,8 @@
 // Opening levels from the level registry, and going on to the next level, across stages.
 #include <gtest/gtest.h>
 
+#include "engine/game_object.h"
+#include "game/board/gate_way_stage.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/user_profile.h"
 #include "game/session/session_assistant.h"
@@ -145,6 +147,24 @@ TEST_F(LevelRegistry, NextLevelWithinTheStageAndIntoTheNextStage) {
     EXPECT_EQ(field.currentStage, 21);
     EXPECT_TRUE(field.lastStage);
     EXPECT_EQ(LevelProfile::main->level, 990);
+}
+
+TEST_F(LevelRegistry, AGatewayLoadsTheNextStageBehindTheLoadingPageThenShowsTheMap) {
+    for (int ep = 61; ep <= 66; ++ep) folders.Cache(ep, EpisodeJson(ep, 1, "cache"));
+    FieldAssistant& field = *f.scene.field;
+    field.currentStage = -1;
+    ASSERT_TRUE(RunUntilDone(f.world, field.LoadEpisode(20)));
+    profile.current_level = 946;
+    GateWayStage* gateway = f.world.CreateGameObject("GateWayNext")->AddComponent<GateWayStage>();
+    gateway->locationLevelNumber = 945;
+    ui.ShowPage("LevelList");
+    ASSERT_TRUE(RunUntil([] { return CPanel::Settled(); }));
+
+    ASSERT_TRUE(gateway->OnPress());
+    EXPECT_EQ(ui.CurrentPage, "Loading");
+    EXPECT_EQ(field.currentStage, 20) << "the registry keeps the stage until the load ends";
+    ASSERT_TRUE(RunUntil([&] { return field.currentStage == 21 && ui.CurrentPage == "LevelList"; }));
+    EXPECT_EQ(RegistryKeys(), Range(946, 990));
 }
 
 }  // namespace
