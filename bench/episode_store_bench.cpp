@@ -1,6 +1,7 @@
 // Loading a stage from the episode cache: three compressed episodes of fifteen 9 x 9 levels (the
-// cells of content/levels/walls_and_layers.json: layers, blockers, tags), read, decompressed,
-// parsed into level profiles and put into the level registry. Target: at most 5 ms a stage.
+// cells of content/levels/walls_and_layers.json: layers, blockers, tags; compact JSON, as
+// `plumtide-levels pack` writes them), read, decompressed, parsed into level profiles and put into
+// the level registry. Target: at most 5 ms a stage.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -163,10 +163,10 @@ TEST_F(LevelTool, PackAndUnpackRoundTripUnderTheServedNames) {
     ASSERT_EQ(Run({"pack", plain, "--out", packedDir.string()}), kExitOk) << err;
     const std::filesystem::path packed = packedDir / "ep_0003_v07.ep";
     ASSERT_TRUE(std::filesystem::exists(packed)) << out;
-    EXPECT_EQ(DecompressEpisodeText(Read(packed)), text) << "what the game reads";
+    EXPECT_EQ(DecompressEpisodeText(Read(packed)), episode.dump()) << "what the game reads: compact";
 
     ASSERT_EQ(Run({"unpack", packed.string(), "--out", unpackedDir.string()}), kExitOk) << err;
-    EXPECT_EQ(Read(unpackedDir / "ep_0003.json"), text) << "the same bytes back";
+    EXPECT_EQ(Read(unpackedDir / "ep_0003.json"), text) << "the same bytes back, in the packaged layout";
 
     // An episode without a number in its name takes one from its levels or from --episode.
     const std::string unnamed = Write("draft.json", text);

@@ -1,6 +1,5 @@
 #include "tools/levels/episode_packer.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "game/board/episode_levels.h"
@@ -25,9 +24,9 @@ bool PackEpisode(const LevelFile& file, int episode, PackedFile& out, std::strin
     };
     if (!file.episode) return fail("not an episode (a JSON object with \"levels\")");
     if (file.compressed) return fail("already compressed");
-    // The game reads a compressed episode as ASCII; other characters travel as JSON escapes.
-    const bool ascii = std::all_of(file.plainText.begin(), file.plainText.end(), [](char c) { return static_cast<unsigned char>(c) < 128; });
-    const std::string text = ascii ? file.plainText : file.JsonText();
+    // Compact: a third less text for the game to decompress and parse on every stage load. The
+    // game reads a compressed episode as ASCII; other characters travel as JSON escapes.
+    const std::string text = file.doc.dump(-1, ' ', true);
     EpisodeLevels levels;
     std::string why;
     if (!EpisodeLevels::Read(text, levels, &why)) return fail("cannot be used as an episode: " + why);
@@ -47,8 +46,9 @@ bool UnpackEpisode(const LevelFile& file, int episode, PackedFile& out, std::str
     }
     const std::optional<int> number = NumberFor(file, episode, error);
     if (!number) return false;
+    // Laid out as the packaged episodes are, one member a line.
     out.name = EpisodeKey(*number) + ".json";
-    out.text = file.plainText;
+    out.text = file.doc.dump(1, ' ', true) + "\n";
     return true;
 }
 

@@ -12,10 +12,12 @@ struct PackedFile {
     std::string text;
 };
 
-// The compressed form of a plain episode whose levels all read, named after its episode number
-// (`episode` > 0 overrides the one of its file name or levels) and its "version".
+// The compressed form of a plain episode whose levels all read (its JSON made compact), named
+// after its episode number (`episode` > 0 overrides the one of its file name or levels) and its
+// "version".
 bool PackEpisode(const LevelFile& file, int episode, PackedFile& out, std::string* error);
-// The plain text of a compressed episode, exactly as it was packed.
+// The plain text of a compressed episode, one member a line with a blank of indentation per
+// level, as the packaged episodes are laid out.
 bool UnpackEpisode(const LevelFile& file, int episode, PackedFile& out, std::string* error);
 
 }  // namespace Kestrel::Levels

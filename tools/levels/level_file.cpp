@@ -38,10 +38,9 @@ bool LevelFile::Read(const std::string& path, LevelFile& out, std::string* error
         if (error) *error = reason;
         return false;
     }
-    std::string plain = DecompressEpisodeText(raw);
+    const std::string plain = DecompressEpisodeText(raw);
     out.compressed = !plain.empty();
-    out.plainText = out.compressed ? std::move(plain) : std::move(raw);
-    const std::string& text = out.plainText;
+    const std::string& text = out.compressed ? plain : raw;
     if (!Engine::ParseJson(text, out.doc, &reason)) return fail("not JSON: " + reason);
     if (!out.doc.is_object()) return fail("not a level object or an episode (expected a JSON object)");
     out.indent = IndentOf(text);

@@ -14,7 +14,6 @@ struct LevelFile {
     bool episode = false;     // an object with "levels"
     bool compressed = false;  // Base64 of the length-prefixed bzip2 stream
     int indent = 1;           // of the JSON text as read; -1 for a text on one line
-    std::string plainText;    // the JSON text as read (decompressed)
     Engine::Json doc;
 
     // False, with the reason, when the file cannot be read or holds neither a level object nor an
