@@ -121,8 +121,7 @@ public:
     void Start(int32_t firstEpisode) {
         first_ = firstEpisode;
         for (auto& read : reads_) read = {};
-        // The first one is read by the main thread itself, which waits for it first anyway.
-        for (int32_t i = 1; i < FieldAssistant::countEpisodePerStage; ++i) {
+        for (int32_t i = 0; i < FieldAssistant::countEpisodePerStage; ++i) {
             try {
                 reads_[static_cast<size_t>(i)] = std::async(std::launch::async, ReadStored, firstEpisode + i);
             } catch (const std::system_error&) {
