@@ -1,8 +1,5 @@
 #include "app/level_runner.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -10,10 +7,13 @@
 #include "engine/application.h"
 #include "engine/key_value_store.h"
 #include "engine/json_full.h"
+#include "engine/random.h"
 #include "engine/world.h"
+#include "game/board/episode_levels.h"
 #include "game/board/episode_text.h"
 #include "game/board/field_assistant.h"
 #include "game/board/level_profile.h"
+#include "game/profile/project_parameters.h"
 #include "game/scene/scene_builder.h"
 #include "game/scene/level_driver.h"
 #include "game/session/session_assistant.h"
@@ -21,32 +21,7 @@
 namespace Kestrel::App {
 namespace {
 // A level file is a few kilobytes; an episode of fifteen levels well under a megabyte.
-constexpr std::streamoff kMaxFileBytes = 16 << 20;
-
-bool ReadFile(const std::string& path, std::string& out, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        *error = "cannot read " + path;
-        return false;
-    }
-    if (size > kMaxFileBytes) {
-        *error = path + " is too large for a level file (" + std::to_string(size) + " bytes)";
-        return false;
-    }
-    in.seekg(0, std::ios::beg);
-    out.assign(static_cast<size_t>(size), '\0');
-    if (size > 0 && !in.read(out.data(), size)) {
-        *error = "cannot read " + path;
-        return false;
-    }
-    return true;
-}
+constexpr size_t kMaxFileBytes = 16 << 20;
 
 // The "number" of a level object in an episode, if it has one.
 std::optional<long long> NumberOf(const Engine::Json& level) {
@@ -60,7 +35,76 @@ std::string LevelNumbers(const Engine::Json& levels) {
         if (const std::optional<long long> number = NumberOf(l)) list += (list.empty() ? "" : ", ") + std::to_string(*number);
     return list.empty() ? "none" : list;
 }
+
+// The scene reads the profile from the main store as it is built, so a fresh one in memory goes in
+// first.
+Engine::World& FreshWorld(Engine::World& world) {
+    Engine::Application::isHeadless = true;
+    Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());
+    return world;
+}
 }  // namespace
+
+HeadlessLevel::HeadlessLevel() : scene(BuildMainScene(FreshWorld(world))) {}
+
+HeadlessLevel::~HeadlessLevel() { LevelProfile::main.reset(); }
+
+AutoplayOutcome AutoplayToResult(const LevelProfile& level, uint64_t seed, bool ownTimeLimit) {
+    AutoplayOutcome outcome;
+    Engine::Random::InitState(seed);
+    HeadlessLevel run;
+    if (!run.scene.errors.empty()) {
+        outcome.error = "the game's content is damaged: " + run.scene.errors;
+        return outcome;
+    }
+    if (ownTimeLimit && run.scene.Get<ProjectParameters>()) run.scene.Get<ProjectParameters>()->tournament_timeleft = 0;
+    const int played = run.driver.Start(level.GetClone(), &outcome.error) ? run.driver.PlayToEnd(&outcome.error) : -1;
+    if (played < 0) return outcome;
+    const SessionAssistant& s = *run.scene.Get<SessionAssistant>();
+    outcome.win = s.result == SessionAssistant::Result::Win;
+    outcome.goalsReached = s.CheckReachedTheTarget();
+    outcome.stars = s.stars;
+    outcome.score = s.score;
+    outcome.moves = played;
+    outcome.simulatedSeconds = run.driver.simulatedSeconds();
+    return outcome;
+}
+
+namespace {
+// The JSON object of a level file or an episode (plain or compressed); false, with the reason.
+bool ReadDocument(const std::string& path, Engine::Json& doc, std::string& reason) {
+    std::string raw;
+    if (!Engine::ReadWholeFile(path, raw, kMaxFileBytes, &reason)) return false;
+    if (!Engine::ParseJson(ReadEpisodeText(raw), doc, &reason)) {
+        reason = path + " is not a level file: " + reason;
+        return false;
+    }
+    if (!doc.is_object()) {
+        reason = path + " is not a level file: expected a JSON object";
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+std::vector<std::shared_ptr<LevelProfile>> ReadLevelsOfFile(const std::string& path, std::string* error) {
+    std::string reason;
+    Engine::Json doc;
+    std::vector<std::shared_ptr<LevelProfile>> levels;
+    if (ReadDocument(path, doc, reason)) {
+        EpisodeLevels episode;
+        if (!doc.contains("levels")) {
+            if (std::shared_ptr<LevelProfile> level = FieldAssistant::JsonToLevelProfile(doc, &reason)) levels.push_back(level);
+            else reason = path + ": " + reason;
+        } else if (EpisodeLevels::FromJson(doc, episode, &reason)) {
+            levels = std::move(episode.levels);
+        } else {
+            reason = path + ": " + reason;
+        }
+    }
+    if (levels.empty() && error) *error = reason.empty() ? path + " holds no level" : reason;
+    return levels;
+}
 
 std::shared_ptr<LevelProfile> ReadLevelFile(const std::string& path, std::optional<int> levelNumber, std::string* error) {
     std::string reason;
@@ -68,11 +112,8 @@ std::shared_ptr<LevelProfile> ReadLevelFile(const std::string& path, std::option
         if (error) *error = std::move(why);
         return nullptr;
     };
-    std::string raw;
-    if (!ReadFile(path, raw, &reason)) return fail(reason);
     Engine::Json doc;
-    if (!Engine::ParseJson(ReadEpisodeText(raw), doc, &reason)) return fail(path + " is not a level file: " + reason);
-    if (!doc.is_object()) return fail(path + " is not a level file: expected a JSON object");
+    if (!ReadDocument(path, doc, reason)) return fail(reason);
 
     const Engine::Json* level = &doc;
     if (doc.contains("levels")) {
@@ -100,16 +141,13 @@ int RunLevel(const Options& options, std::ostream& out, std::ostream& err) {
         err << "plumtide: " << error << "\n";
         return 1;
     }
-    Engine::Application::isHeadless = true;
-    // An inspection run plays on a fresh profile in memory and leaves the player's save alone.
-    Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());
-    Engine::World world;
-    MainScene scene = BuildMainScene(world);
+    HeadlessLevel run;
+    MainScene& scene = run.scene;
+    LevelDriver& driver = run.driver;
     if (!scene.errors.empty()) {
         err << "plumtide: the game's content is damaged:\n" << scene.errors;
         return 1;
     }
-    LevelDriver driver(world, scene);
     if (!driver.Start(profile, &error)) {
         err << "plumtide: level " << profile->level << ": " << error << "\n";
         return 1;
@@ -141,7 +179,6 @@ int RunLevel(const Options& options, std::ostream& out, std::ostream& err) {
         }
     }
     if (options.dump) out << driver.Dump() << "\n";
-    LevelProfile::main.reset();
     return status;
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -72,12 +73,33 @@ bool Application::IsSafeRelativePath(std::string_view path) {
     return true;
 }
 
+namespace {
+// Resource names that the game's code uses in a form of their own, and where they sit in the
+// content folder.
+struct ResourceAlias {
+    std::string_view prefix, folder, suffix;
+};
+constexpr ResourceAlias kAliases[] = {
+    {"ep/", "episodes/", ".json"},  // packaged episodes
+};
+
+std::filesystem::path ResourceFile(std::string_view relativePath) {
+    std::string name(relativePath);
+    for (const ResourceAlias& a : kAliases)
+        if (relativePath.starts_with(a.prefix)) {
+            name = std::string(a.folder) + std::string(relativePath.substr(a.prefix.size())) + std::string(a.suffix);
+            break;
+        }
+    return std::filesystem::path(ContentDir()) / name;
+}
+}  // namespace
+
 bool Application::ReadResource(std::string_view relativePath, std::string& out) {
     if (!IsSafeRelativePath(relativePath)) {
         Log::Warning("refused resource path '" + std::string(relativePath) + "'");
         return false;
     }
-    std::ifstream in(std::filesystem::path(ContentDir()) / std::string(relativePath), std::ios::binary);
+    std::ifstream in(ResourceFile(relativePath), std::ios::binary);
     if (!in) return false;
     std::ostringstream ss;
     ss << in.rdbuf();
@@ -88,7 +110,7 @@ bool Application::ReadResource(std::string_view relativePath, std::string& out) 
 bool Application::ResourceExists(std::string_view relativePath) {
     if (!IsSafeRelativePath(relativePath)) return false;
     std::error_code ec;
-    return std::filesystem::is_regular_file(std::filesystem::path(ContentDir()) / std::string(relativePath), ec);
+    return std::filesystem::is_regular_file(ResourceFile(relativePath), ec);
 }
 
 std::vector<std::string> Application::ListResources(std::string_view folder, std::string_view suffix) {

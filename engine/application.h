@@ -46,12 +46,13 @@ public:
     static void SetContentPath(std::string path);
 
     // Reads a packaged resource by relative path ("config/project.json"). Paths that are absolute
-    // or climb out of the content folder are refused.
+    // or climb out of the content folder are refused. A few resource names are aliases of the
+    // content layout: "ep/ep_0001" is "episodes/ep_0001.json".
     static bool ReadResource(std::string_view relativePath, std::string& out);
     static bool ResourceExists(std::string_view relativePath);
     // The relative paths of the packaged files directly in `folder` whose names end in `suffix`,
     // sorted by name; none for a folder that is missing or unsafe.
-    static std::vector<std::string> ListResources(std::string_view folder, std::string_view suffix);
+    static std::vector<std::string> ListResources(std::string_view folder, std::string_view suffix = "");
     // True for a relative path made only of plain names (no "..", no leading '/').
     static bool IsSafeRelativePath(std::string_view path);
 

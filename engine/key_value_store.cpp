@@ -66,6 +66,22 @@ std::unique_ptr<KeyValueStore>& MainStore() {
 }
 }  // namespace
 
+bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what;
+        return false;
+    };
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("cannot open " + path + ": " + std::strerror(errno));
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return fail("cannot read " + path + ": " + ec.message());
+    if (size > maxBytes) return fail(path + " is too large (" + std::to_string(size) + " bytes)");
+    out.assign(static_cast<size_t>(size), '\0');
+    if (size > 0 && !in.read(out.data(), static_cast<std::streamsize>(size))) return fail("cannot read " + path);
+    return true;
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error) {
     namespace fs = std::filesystem;
     auto fail = [&](const std::string& what) {

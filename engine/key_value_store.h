@@ -49,5 +49,8 @@ private:
 
 // Writes `data` to `path` atomically (temporary file, fsync, rename, fsync of the folder).
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error = nullptr);
+// Reads the whole file at `path`; false, with the reason, when it cannot be opened or read or is
+// larger than `maxBytes`.
+bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes, std::string* error = nullptr);
 
 }  // namespace Kestrel::Engine

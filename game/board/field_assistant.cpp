@@ -11,6 +11,7 @@
 #include "engine/world.h"
 #include "game/board/field.h"
 #include "game/board/jam.h"
+#include "game/board/level.h"
 #include "game/board/level_profile.h"
 #include "game/utils/pair.h"
 #include "game/board/slot.h"
@@ -91,7 +92,11 @@ void SetUpStone(Chip* chip, int level) {
 }
 }  // namespace
 
-void FieldAssistant::Awake() { main = this; }
+void FieldAssistant::Awake() {
+    main = this;
+    episodeServer = EpisodeServer::FromContent();
+    Level::RegisterAuthoredLevels();
+}
 
 void FieldAssistant::OnDestroy() {
     if (main == this) main = nullptr;

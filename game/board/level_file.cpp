@@ -266,17 +266,33 @@ void ReadLevel(const Json& episode, LevelProfile& p, bool& needsUpdate) {
 }
 }  // namespace
 
+bool FieldAssistant::JsonToInteger(const Engine::Json& value, int32_t& out) {
+    try {
+        out = Integer(value, Where{});
+        return true;
+    } catch (const ReadError&) {
+        return false;
+    }
+}
+
 std::shared_ptr<LevelProfile> FieldAssistant::JsonToLevelProfile(const Engine::Json& episode, std::string* error) {
-    auto profile = std::make_shared<LevelProfile>();
     bool needsUpdate = false;
+    std::shared_ptr<LevelProfile> profile = ReadLevelProfile(episode, error, &needsUpdate);
+    // A goal this version cannot read means a newer version is needed, whatever else the level holds.
+    if (needsUpdate && onNeedsUpdate) onNeedsUpdate();
+    return profile;
+}
+
+std::shared_ptr<LevelProfile> FieldAssistant::ReadLevelProfile(const Engine::Json& episode, std::string* error, bool* needsUpdate) {
+    auto profile = std::make_shared<LevelProfile>();
+    bool unreadableGoal = false;
     std::string failure;
     try {
-        ReadLevel(episode, *profile, needsUpdate);
+        ReadLevel(episode, *profile, unreadableGoal);
     } catch (const ReadError& e) {
         failure = e.message;
     }
-    // A goal this version cannot read means a newer version is needed, whatever else the level holds.
-    if (needsUpdate && onNeedsUpdate) onNeedsUpdate();
+    if (needsUpdate) *needsUpdate = *needsUpdate || unreadableGoal;
     if (error) *error = failure;
     return failure.empty() ? profile : nullptr;
 }

@@ -225,6 +225,11 @@ public:
     void Continue();
     // Leaves the result page for the same level again.
     void RestartLevel();
+    // Leaves the result page for the level after this one; when the registry does not hold it
+    // (this was the last level of the stage), the player's stage is loaded first.
+    void PlayNextLevel();
+    void PlayLevelRoutine(int32_t level);
+    Engine::Routine NextLevelRoutine(int32_t level);
 
     // ---- operations -----------------------------------------------------------------------------
     // Prepares the main session for a new level.

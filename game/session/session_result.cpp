@@ -9,6 +9,7 @@
 #include "game/board/field_assistant.h"
 #include "game/board/game_camera.h"
 #include "game/board/jam.h"
+#include "game/board/level.h"
 #include "game/board/level_profile.h"
 #include "game/board/slot.h"
 #include "game/utils/utils.h"
@@ -38,25 +39,6 @@ bool UnlimitedLives(const UserProfile& profile) { return profile.Count("limitlif
 void SetOff(Chip* bomb) {
     bomb->jamType = Jam::GetType(bomb->slot.get());
     bomb->DestroyChip();
-}
-
-// The level in play once more, from its start page: the level preview for a moves level (the
-// player starts it there), at once for a timed one, or the lives page when none is left.
-bool LoadLevelAgain() {
-    const std::shared_ptr<LevelProfile> level = LevelProfile::main;
-    if (!level || !CPanel::Settled()) return false;
-    if (!ProfileAssistant::HasLifeToPlay()) {
-        ShowPage(Pages::NotEnoughLifes);
-        return true;
-    }
-    if (level->limitation == Limitation::Time) {
-        FieldAssistant* field = FieldAssistant::main;
-        if (!field) return false;
-        field->StartLevel();
-    } else {
-        ShowPage(Pages::LevelSelectedPopup);
-    }
-    return true;
 }
 }  // namespace
 
@@ -191,7 +173,9 @@ void SessionAssistant::RestartLevel() {
     if (FieldAssistant* field = FieldAssistant::main) field->RemoveField();
     StopAllCoroutines();
     isPlaying = false;
-    if (!LoadLevelAgain()) ShowPage(Pages::LevelList);
+    // The level in play once more, from its start page (outside the registry too: a level played
+    // from a file).
+    if (!Level::OpenLevel(false)) ShowPage(Pages::LevelList);
 }
 
 }  // namespace Kestrel

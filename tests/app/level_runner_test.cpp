@@ -10,6 +10,7 @@
 #include "engine/json_full.h"
 #include "engine/random.h"
 #include "game/board/episode_text.h"
+#include "game/board/level_profile.h"
 
 using namespace Kestrel;
 using Kestrel::App::Options;
@@ -119,6 +120,25 @@ TEST(LevelReplay, EpisodesPlainAndCompressed) {
         ASSERT_TRUE(Engine::ParseJson(r.out, dump));
         EXPECT_EQ(dump["level"], 7);
     }
+}
+
+TEST(LevelReplay, AFileGivesItsLevelsToRegister) {
+    const std::string second = std::string(kLevel).replace(std::string(kLevel).find("\"number\": 6"), 11, "\"number\": 7");
+    const std::string episode = std::string(R"({"version": 2, "levels": [)") + second + "," + kLevel + "]}";
+    for (const std::string& text : {episode, CompressEpisodeText(episode)}) {
+        std::string error;
+        const auto levels = App::ReadLevelsOfFile(WriteFile("levels_episode.txt", text), &error);
+        ASSERT_EQ(levels.size(), 2u) << error;
+        EXPECT_EQ(levels[0]->level, 7) << "in file order";
+        EXPECT_EQ(levels[1]->level, 6);
+    }
+    std::string error;
+    const auto one = App::ReadLevelsOfFile(WriteFile("levels_level.json", kLevel), &error);
+    ASSERT_EQ(one.size(), 1u) << error;
+    EXPECT_EQ(one[0]->level, 6);
+    const std::string broken = WriteFile("levels_broken.json", std::string(R"({"levels": [)") + kLevel + R"(, {"number": "x"}]})");
+    EXPECT_TRUE(App::ReadLevelsOfFile(broken, &error).empty());
+    EXPECT_NE(error.find("entry 1"), std::string::npos) << error;
 }
 
 TEST(LevelReplay, WhatCannotBeDoneIsSaidAndFails) {
