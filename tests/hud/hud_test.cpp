@@ -21,7 +21,10 @@
 #include "engine/world.h"
 #include "game/board/field_assistant.h"
 #include "game/board/level_profile.h"
+#include "game/board/slot.h"
+#include "game/pieces/boosters/bombs_fill.h"
 #include "game/pieces/chip.h"
+#include "game/pieces/effects/field_bombs.h"
 #include "game/pieces/effects/booster_bubble.h"
 #include "game/pieces/effects/coin_bubble.h"
 #include "game/pieces/effects/ui_effects.h"
@@ -316,6 +319,59 @@ TEST_F(HudTest, TimerBarGlidesTowardsTheClock) {
     Seconds(3);
     EXPECT_NEAR(bar->current, fx.scene.session->timeLeft, 1e-3f);
     EXPECT_NEAR(Part<Engine::Slider>("Field/HudTop/LimitBox/TimeGroup/TimerBar/Slider")->value, bar->current / 60.f, 1e-3f);
+}
+
+// The bomb showers under way: strikes on the board's effect folder.
+std::vector<Engine::Ref<FieldBombs>> Showers() {
+    std::vector<Engine::Ref<FieldBombs>> out;
+    if (Engine::GameObject* folder = Slot::folder.get())
+        for (Engine::Transform* t : folder->transform->children())
+            if (auto* shower = t->gameObject->GetComponent<FieldBombs>()) out.emplace_back(shower);
+    return out;
+}
+
+TEST_F(HudTest, AFullBombMeterOnATimedLevelSendsOneShowerFromTheMeter) {
+    BoardFixture::Level timed;
+    timed.limitation = Limitation::Time;
+    timed.limit = 60;
+    Start(kRedSwap, {}, timed);
+    const std::string at = "Field/HudBottom/BombMeter/Meter";
+    auto* meter = Part<BombsFill>(at);
+    ASSERT_NE(meter, nullptr);
+    EXPECT_TRUE(Find(at)->activeInHierarchy()) << "a timed level shows its bomb meter";
+    ASSERT_TRUE(meter->imgFill);
+    EXPECT_EQ(BombsFill::boosterTransform.get(), meter->imgFill->transform);
+
+    SessionAssistant& s = *fx.scene.session;
+    const float most = BombsFill::Max();
+    s.bombsCount = most - 0.5f;
+    Seconds(1.5f);
+    EXPECT_TRUE(Showers().empty()) << "not full yet";
+
+    s.bombsCount = most;
+    const Engine::Vector3 from = TargetMission::TargetPosition(BombsFill::boosterTransform.get());
+    int started = 0;
+    bool wasRunning = false;
+    for (int frame = 0; frame < 6 * 60; ++frame) {
+        fx.RunFrames(1);
+        const auto showers = Showers();
+        if (!showers.empty() && !wasRunning) {
+            ++started;
+            EXPECT_LT(Engine::Vector3::Distance(showers.front()->transform->position(), from), 1e-3f)
+                << "the strike leaves from the meter";
+        }
+        wasRunning = !showers.empty();
+    }
+    EXPECT_EQ(started, 1) << "one shower per full meter";
+    EXPECT_LT(s.bombsCount, most) << "the meter starts again";
+}
+
+TEST_F(HudTest, AMovesLevelHasNoBombMeterAndNoShower) {
+    Start(kRedSwap);
+    EXPECT_FALSE(Find("Field/HudBottom/BombMeter/Meter")->activeInHierarchy());
+    fx.scene.session->bombsCount = BombsFill::Max() * 2;
+    Seconds(2);
+    EXPECT_TRUE(Showers().empty());
 }
 
 TEST_F(HudTest, CoinsAndBoostersFlyToTheirTargets) {
