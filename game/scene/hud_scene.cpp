@@ -12,6 +12,7 @@
 #include "game/pieces/effects/coin_bubble.h"
 #include "game/pieces/effects/ui_effects.h"
 #include "game/profile/profile_assistant.h"
+#include "game/session/boss_ai.h"
 #include "game/session/combo_feedback.h"
 #include "game/session/count_down_timer.h"
 #include "game/session/score_bar_notch.h"
@@ -40,6 +41,7 @@ Engine::GameObject* UIElement(Engine::World& world, const char* name, Engine::Tr
 void RegisterBehaviours() {
     PageTable::RegisterBehaviour("TargetMission", TargetMission::Build);
     PageTable::RegisterBehaviour("TargetSubMission", TargetSubMission::Build);
+    PageTable::RegisterBehaviour("BossAI", BossAI::Build);
     PageTable::RegisterBehaviour("TargetsEnableChilds", TargetsEnableChilds::Build);
     PageTable::RegisterBehaviour("ScoreBarNotch", ScoreBarNotch::Build);
     PageTable::RegisterBehaviour("ScoreStar", ScoreStar::Build);

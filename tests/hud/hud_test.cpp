@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/game_object.h"
 #include "engine/json_full.h"
 #include "engine/rendering.h"
+#include "engine/skeleton_animation.h"
 #include "engine/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -29,6 +31,7 @@
 #include "game/pieces/effects/coin_bubble.h"
 #include "game/pieces/effects/ui_effects.h"
 #include "game/session/combo_feedback.h"
+#include "game/session/duel_target_panel.h"
 #include "game/session/count_down_timer.h"
 #include "game/session/level_driver.h"
 #include "game/session/score_bar.h"
@@ -150,6 +153,76 @@ TEST_F(HudTest, GoalEntriesShowTheLevelsGoalsAndCollectedChipsFlyToTheirIcon) {
     EXPECT_EQ(Part<Engine::Text>(list + "TargetRed/Count")->text, "0");
     EXPECT_FALSE(Find(list + "TargetRed/Count")->activeSelf());
     EXPECT_TRUE(Find(list + "TargetRed/Check")->activeSelf());
+}
+
+TEST_F(HudTest, BossColourChipsFlyToTheBossWhichFlinchesAndCountsThemDown) {
+    Start(kRedSwap, [](LevelProfile& l) {
+        l.target = FieldTarget::Boss;
+        l.targetBossCount = 2;
+        l.targetBossColorCount = 1;
+    });
+    const std::string boss = "Field/HudTop/Goals/GoalList/TargetBoss/";
+    ASSERT_NE(Find(boss + "Ai"), nullptr);
+    EXPECT_TRUE(Find("Field/HudTop/Goals/GoalList/TargetBoss")->activeSelf());
+    EXPECT_EQ(Part<Engine::Text>(boss + "Count")->text, "2");
+    const int32_t bossColour = fx.scene.session->colorMask[0];
+    for (int id = 0; id < 6; ++id)
+        EXPECT_EQ(Find(boss + "BossColors/Boss" + std::string(Chip::chipTypes[static_cast<size_t>(id)]))->activeSelf(),
+                  id == bossColour)
+            << "only the boss's colours are marked, colour " << id;
+    ASSERT_EQ(bossColour, 0) << "the board's reds are the boss colour";
+    Engine::Transform* ai = Find(boss + "Ai")->transform;
+    ASSERT_EQ(TargetMission::GetTargetItem("Boss"), ai) << "boss chips land on the boss itself";
+    auto* skeleton = ai->gameObject->GetComponent<Engine::SkeletonAnimation>();
+    ASSERT_NE(skeleton, nullptr);
+    ASSERT_TRUE(skeleton->HasAnimation("hit"));
+
+    const Engine::Vector3 at = TargetMission::TargetPosition(ai);
+    fx.scene.session->SwapByPlayer(fx.ChipAt(2, 1), fx.ChipAt(3, 1), false);
+    float closest = 1e9f;
+    bool hit = false;
+    for (int f = 0; f < 120; ++f) {
+        fx.RunFrames(1);
+        for (Engine::Renderer* r : Engine::Renderer::All())
+            if (Chip* chip = r->GetComponent<Chip>(); chip && r->sortingLayerName == "UI")
+                closest = std::min(closest, Engine::Vector3::Distance(chip->transform->position(), at));
+        auto entry = skeleton->GetCurrent(0);
+        hit = hit || (entry && entry->animation == "hit" && closest < 0.05f);
+    }
+    EXPECT_LT(closest, 0.05f) << "the reds reach the boss";
+    EXPECT_TRUE(hit) << "the boss plays its hit animation when one lands";
+    ASSERT_TRUE(fx.RunUntilStill());
+    EXPECT_EQ(fx.scene.session->bossCountRemain, 0);
+    EXPECT_EQ(Part<Engine::Text>(boss + "Count")->text, "0");
+}
+
+// Walks the interface tree for the goal lists.
+void GoalLists(Engine::Transform* t, std::vector<Engine::Transform*>& out) {
+    if (t->gameObject->name == "GoalList") out.push_back(t);
+    for (Engine::Transform* child : t->children()) GoalLists(child, out);
+}
+
+TEST_F(HudTest, EveryGoalKindHasAnEntryOnEveryPageThatListsGoals) {
+    std::vector<Engine::Transform*> lists;
+    Engine::Transform* panels = fx.scene.ui->transform->Find("Panels");
+    ASSERT_NE(panels, nullptr);
+    GoalLists(panels, lists);
+    ASSERT_GE(lists.size(), 5u) << "the board, both goal pages, the level preview, the offer and the loss";
+    for (Engine::Transform* list : lists) {
+        Engine::Transform* page = list;
+        while (page->parent() && page->parent() != panels) page = page->parent();
+        SCOPED_TRACE(page->gameObject->name);
+        std::set<int32_t> listed;
+        for (Engine::Transform* entry : list->children())
+            if (auto* mission = entry->gameObject->GetComponent<TargetMission>()) listed.insert(static_cast<int32_t>(mission->target));
+        // The board shows the duel as its balance bar beside the list.
+        bool duelPanel = false;
+        for (Engine::Transform* sibling : list->parent()->children())
+            duelPanel = duelPanel || sibling->gameObject->GetComponent<DuelTargetPanel>() != nullptr;
+        if (duelPanel) listed.insert(static_cast<int32_t>(FieldTarget::Duel));
+        for (int32_t bit = 1; bit <= static_cast<int32_t>(FieldTarget::Glass); bit <<= 1)
+            EXPECT_EQ(listed.count(bit), 1u) << "no entry for goal " << bit;
+    }
 }
 
 TEST_F(HudTest, AColourGoalAlreadyMetAtTheStartIsNotShown) {
