@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/log.h"
+#include "game/board/level_profile.h"
 #include "game/board/utils.h"
 #include "game/profile/profile_text.h"
 #include "game/profile/project_parameters.h"
@@ -54,7 +55,10 @@ bool UserProfile::CanAskLife(std::string_view key) const { return CooldownAllows
 
 std::string UserProfile::GetCurrentLevelString() const {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "level%04d", current_level);
+    // Tracking and rankings name the level being played, which is not always the next one to
+    // beat (a replayed level, a tournament turn).
+    const LevelProfile* loaded = LevelProfile::main.get();
+    std::snprintf(buf, sizeof buf, "level%04d", loaded ? loaded->level : current_level);
     return buf;
 }
 
