@@ -27,10 +27,10 @@ public:
     void Update() override {
         if (!Engine::Input::GetKeyDown(Engine::KeyCode::Escape) && !Engine::Input::GetKeyDown(Engine::KeyCode::P)) return;
         UIAssistant* ui = UIAssistant::main;
-        const SessionAssistant* session = SessionAssistant::main;
+        SessionAssistant* session = SessionAssistant::main;
         if (!ui || !session || !session->isPlaying || !Settled()) return;
         if (ui->CurrentPage == "Field")
-            ui->ShowPage("Pause");
+            session->ShowPausePopup();
         else if (ui->CurrentPage == "Pause" || ui->CurrentPage == "SettingsInGame")
             ui->ShowPage("Field");
     }

@@ -103,6 +103,13 @@ void RegisterActions() {
         if (UIAssistant* ui = UIAssistant::main; ui && SessionAssistant::main && SessionAssistant::main->isPlaying)
             ui->ShowPage("Field");
     });
+    // The in-level pause and settings controls, which open only while the player may act.
+    RegisterAction("ShowPausePopup", [](const std::string&) {
+        if (SessionAssistant* s = SessionAssistant::main) s->ShowPausePopup();
+    });
+    RegisterAction("ShowSettingPopup", [](const std::string&) {
+        if (SessionAssistant* s = SessionAssistant::main) s->ShowSettingPopup();
+    });
     RegisterAction("Continue", [](const std::string&) {
         if (SessionAssistant* s = SessionAssistant::main; s && CPanel::Settled()) s->Continue();
     });

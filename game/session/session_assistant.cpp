@@ -262,6 +262,12 @@ void SessionAssistant::ShowSettingPopup() {
     if (iteraction) ShowPage("SettingsInGame");
 }
 
+void SessionAssistant::ShowPausePopup() {
+    // The pause leads to the settings and to a restart: not while the win sequence or the
+    // opponent's turn has the board.
+    if (isPlaying && iteraction) ShowPage("Pause");
+}
+
 void SessionAssistant::ReduceMovesByUser(int32_t decount) {
     if (!isReduceLife) {
         isReduceLife = true;
