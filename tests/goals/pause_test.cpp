@@ -12,14 +12,6 @@ namespace GoalTests {
 namespace {
 using Result = SessionAssistant::Result;
 
-// (2, 0) with (2, 1) lines up three reds; the top row makes new pieces.
-constexpr const char* kOneMove = R"(
-    Rg Gg Bg Yg Og
-    G  B  Y  O  R
-    B  Y  O  R  G
-    Y  O  R  G  B
-    R  R  G  B  Y)";
-
 class PauseControls : public testing::Test {
 protected:
     BoardFixture f;
