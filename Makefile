@@ -6,6 +6,8 @@ ARGS ?=
 ifeq ($(SANITIZE),1)
   BUILD_DIR := build-asan
   CMAKE_FLAGS += -DPLUMTIDE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+  # Leaks inside system libraries only (fontconfig's caches); options given by the caller win.
+  export LSAN_OPTIONS := suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0$(if $(LSAN_OPTIONS),:$(LSAN_OPTIONS))
 else
   CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
