@@ -6,11 +6,13 @@ ARGS ?=
 ifeq ($(SANITIZE),1)
   BUILD_DIR := build-asan
   CMAKE_FLAGS += -DPLUMTIDE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+  # Leaks inside system libraries only (fontconfig's caches); options given by the caller win.
+  export LSAN_OPTIONS := suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0$(if $(LSAN_OPTIONS),:$(LSAN_OPTIONS))
 else
   CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
-.PHONY: all deps configure build test play bench clean
+.PHONY: all deps configure build test soak play bench clean
 
 all: build
 
@@ -23,8 +25,12 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j$(JOBS)
 
+# The soak run (CTest label "soak") plays every shipped level for many seeds: `make soak`.
 test: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS) -LE soak
+
+soak: build
+	@$(BUILD_DIR)/bench/soak/soak_levels --jobs $(JOBS) $(SOAK_ARGS) $(or $(SOAK_LEVELS),content/levels)
 
 play: build
 	@$(BUILD_DIR)/app/plumtide $(ARGS)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/application.h"
 #include "engine/input.h"
 #include "engine/key_value_store.h"
+#include "engine/network_probe.h"
 #include "engine/random.h"
 #include "engine/time.h"
 #include "engine/world.h"
@@ -46,6 +48,9 @@ int RunWindowed(const App::Options& o) {
                      error.c_str());
         return 2;
     }
+    // A player's game asks the system whether it is online; headless and screenshot runs count
+    // the network as present, so that they play the same on every machine.
+    Engine::Application::SetNetworkProbe(std::make_shared<Engine::SystemNetworkProbe>());
     Engine::World world;
     App::WindowedGame game(std::move(levels));
     if (!game.Start(world, &error)) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/log.h"
+#include "engine/network_probe.h"
 
 #ifndef PLUMTIDE_CONTENT_DIR
 #define PLUMTIDE_CONTENT_DIR "content"
@@ -43,8 +44,29 @@ double SteadySeconds() {
 
 NetworkReachability Application::internetReachability() {
     if (forcedOffline_) return NetworkReachability::NotReachable;
-    if (!reachable_ && SteadySeconds() - downSince_ < reachabilityRetrySeconds) return NetworkReachability::NotReachable;
+    const double now = SteadySeconds();
+    if (!reachable_ && now - downSince_ < reachabilityRetrySeconds) return NetworkReachability::NotReachable;
+    if (probe_) {
+        // Asking the system costs a few system calls: the answer is kept a little while.
+        if (!probed_ || now - probedAt_ >= networkRecheckSeconds) {
+            const NetworkState state = probe_->Query();
+            probedUp_ = state.routed || (localServicesOnly_ && state.loopback);
+            probedAt_ = now;
+            probed_ = true;
+        }
+        if (!probedUp_) return NetworkReachability::NotReachable;
+    }
     return NetworkReachability::ReachableViaLocalAreaNetwork;
+}
+
+void Application::SetNetworkProbe(std::shared_ptr<NetworkProbe> probe) {
+    probe_ = std::move(probe);
+    probed_ = false;
+}
+
+void Application::SetLocalServicesOnly(bool local) {
+    localServicesOnly_ = local;
+    probed_ = false;
 }
 
 void Application::ReportConnectionResult(bool connected) {

@@ -2,11 +2,14 @@
 // Facts about the running application: platform, development mode, network reachability, data
 // folders and the content packaged with the game.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Kestrel::Engine {
+
+class NetworkProbe;
 
 enum class RuntimePlatform { LinuxPlayer, LinuxEditor, Android, IPhonePlayer, WindowsPlayer, OSXPlayer };
 enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
@@ -27,13 +30,21 @@ public:
         return platform == RuntimePlatform::Android || platform == RuntimePlatform::IPhonePlayer;
     }
 
-    // Reachability as last observed: a failed connection marks the network down until the next
+    // Reachability: the platform's network probe must see a usable network (asked at most once
+    // every `networkRecheckSeconds`; without a probe, as in headless runs, the network counts as
+    // present), and on top of that a failed connection marks the network down until the next
     // success, or until `reachabilityRetrySeconds` have passed, after which it counts as up again
     // so that the next request can find out (callers send nothing while it reads down). A
     // setting can force it off.
     static NetworkReachability internetReachability();
     static void ReportConnectionResult(bool connected);
     static inline double reachabilityRetrySeconds = 15;
+    static inline double networkRecheckSeconds = 1;
+    static void SetNetworkProbe(std::shared_ptr<NetworkProbe> probe);
+    // Every service the game is set to reach runs on this machine: the loopback interface is then
+    // network enough.
+    static void SetLocalServicesOnly(bool local);
+    static bool localServicesOnly() { return localServicesOnly_; }
     static void ForceOffline(bool offline) { forcedOffline_ = offline; }
     static bool forcedOffline() { return forcedOffline_; }
 
@@ -70,6 +81,11 @@ public:
 
 private:
     static inline bool forcedOffline_ = false;
+    static inline std::shared_ptr<NetworkProbe> probe_;
+    static inline bool localServicesOnly_ = false;
+    static inline bool probedUp_ = true;
+    static inline double probedAt_ = 0;
+    static inline bool probed_ = false;  // probedUp_ holds an answer of the current probe
     static inline bool reachable_ = true;
     static inline double downSince_ = 0;  // steady-clock seconds of the last failure
     static inline bool quitRequested_ = false;

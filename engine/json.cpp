@@ -1,5 +1,7 @@
 #include "engine/json_full.h"
 
+#include "engine/log.h"
+
 namespace Kestrel::Engine {
 
 bool JsonDepthWithin(std::string_view text, size_t maxDepth) {
@@ -39,7 +41,8 @@ bool ParseJson(std::string_view text, Json& out, std::string* error, size_t maxD
         out = Json::parse(text.begin(), text.end());
         return true;
     } catch (const Json::exception& e) {
-        if (error) *error = e.what();
+        // The parser quotes what it last read, which is outside text of any length.
+        if (error) *error = Printable(e.what(), 200);
         return false;
     }
 }

@@ -16,6 +16,10 @@ namespace Kestrel::Engine {
 namespace {
 constexpr std::string_view kHeader = "plumtide-store 1";
 constexpr std::string_view kEnd = "#end";
+// Copies of damaged files kept beside the store, newest first: the store holds a few kilobytes,
+// so the start of a file larger than the copy's cap holds all of it that was ever the store.
+constexpr int kDamagedCopies = 3;
+constexpr size_t kDamagedCopyBytes = 1 << 20;
 
 void Escape(std::string& out, std::string_view s) {
     for (char c : s) {
@@ -167,10 +171,15 @@ bool KeyValueStore::Decode(std::string_view text, std::map<std::string, std::str
         }
         if (line == kEnd) {
             sawEnd = true;
-            continue;
+            // Nothing the store wrote follows its end.
+            if (pos < text.size()) note("text after the end");
+            break;
         }
+        // A written line is one key and one value with their tabs and returns escaped: one raw
+        // tab, no raw return.
         size_t tab = line.find('\t');
-        if (tab == std::string_view::npos || !Unescape(line.substr(0, tab), key) ||
+        if (tab == std::string_view::npos || line.find('\t', tab + 1) != std::string_view::npos ||
+            line.find('\r') != std::string_view::npos || !Unescape(line.substr(0, tab), key) ||
             !Unescape(line.substr(tab + 1), value)) {
             note("line " + std::to_string(lineNo) + " cannot be read");
             continue;
@@ -194,15 +203,28 @@ bool KeyValueStore::Load() {
     std::ostringstream ss;
     ss << in.rdbuf();
     std::string problem;
-    if (!Decode(ss.str(), entries_, &problem)) {
+    const std::string text = ss.str();
+    if (!Decode(text, entries_, &problem)) {
         Log::Warning("store " + path_ + ": " + problem + "; kept " + std::to_string(entries_.size()) + " entries");
-        // Keep the damaged file aside so nothing readable by other means is lost on the next save.
-        std::error_code ec;
-        std::filesystem::copy_file(path_, path_ + ".damaged", std::filesystem::copy_options::overwrite_existing, ec);
+        KeepDamagedCopy(text);
         return false;
     }
     return true;
 }
+
+void KeyValueStore::KeepDamagedCopy(std::string_view text) const {
+    // Kept aside so that nothing readable by other means is lost on the next save, and a second
+    // damage does not replace the copy of the first.
+    for (int i = kDamagedCopies; i > 1; --i) {
+        const std::string from = DamagedCopyPath(i - 1);
+        if (::access(from.c_str(), F_OK) == 0) ::rename(from.c_str(), DamagedCopyPath(i).c_str());
+    }
+    std::string error;
+    if (!WriteFileAtomically(DamagedCopyPath(1), text.substr(0, kDamagedCopyBytes), &error))
+        Log::Warning("store " + path_ + ": no copy of the damaged file: " + error);
+}
+
+std::string KeyValueStore::DamagedCopyPath(int n) const { return path_ + ".damaged." + std::to_string(n); }
 
 bool KeyValueStore::Save() {
     if (!dirty_) return true;

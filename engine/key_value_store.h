@@ -18,8 +18,10 @@ public:
 
     const std::string& path() const { return path_; }
     // Reloads from the file; false (and a log line) when it is missing or damaged. Damaged files
-    // keep every readable entry.
+    // keep every readable entry, and the first megabyte of each is copied aside (DamagedCopyPath:
+    // 1 the newest, at most 3 copies).
     bool Load();
+    std::string DamagedCopyPath(int n) const;
     bool Save();
     bool dirty() const { return dirty_; }
 
@@ -42,6 +44,8 @@ public:
     static void SetMain(std::unique_ptr<KeyValueStore> store);
 
 private:
+    void KeepDamagedCopy(std::string_view text) const;
+
     std::string path_;
     std::map<std::string, std::string, std::less<>> entries_;
     bool dirty_ = false;

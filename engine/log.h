@@ -1,5 +1,6 @@
 #pragma once
 // The engine's log: the program's only diagnostic output.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,11 @@
 namespace Kestrel::Engine {
 
 enum class LogLevel { Info, Warning, Error };
+
+// Outside text made fit for a message: control characters (and the C1 controls of UTF-8, which
+// some terminals obey too) written as \xNN escapes, and at most `maxBytes` of the text kept,
+// with "..." after a cut.
+std::string Printable(std::string_view text, size_t maxBytes = 80);
 
 namespace Log {
 void Info(std::string_view message);

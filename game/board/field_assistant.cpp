@@ -75,6 +75,15 @@ GameObject* AddAtCentre(std::string_view templateName, Slot* cell, std::string o
     return go;
 }
 
+// What a cell of the level names but the game does not have, one line naming the key.
+void WarnSkipped(int2 cell, const char* key, const std::string& what, const char* instead) {
+    const LevelProfile* level = LevelProfile::main.get();
+    Engine::Log::Warning("level " + std::to_string(level ? level->level : 0) + ": cell " + cell.ToString() + " \"" + key +
+                         "\": no " + what + "; " + instead);
+}
+
+std::string Named(const std::string& name) { return "\"" + Engine::Printable(name, 40) + "\""; }
+
 // The template of a chip-info entry, or "" when the name has no entry.
 std::string TemplateOf(std::string_view pieceName, int colour, std::string* contentName = nullptr) {
     const SessionAssistant* session = SessionAssistant::main;
@@ -115,6 +124,9 @@ bool FieldAssistant::CanBuild(const LevelProfile& profile, std::string* reason) 
         return fail("height " + std::to_string(profile.height) + range);
     if (profile.colorCount < 1 || profile.colorCount > 6)
         return fail("colour count " + std::to_string(profile.colorCount) + " is outside 1..6");
+    if (profile.limit < 1 || profile.limit > LevelProfile::maxLimit)
+        return fail("limit " + std::to_string(profile.limit) + " is outside 1.." + std::to_string(LevelProfile::maxLimit));
+    if (profile.slots->empty()) return fail("the level has no cells (\"slot\")");
     for (const auto& s : *profile.slots)
         if (s && !s->position.IsItHit(0, 0, profile.width - 1, profile.height - 1))
             return fail("cell " + s->position.ToString() + " lies outside the " + std::to_string(profile.width) + " x " +
@@ -208,6 +220,7 @@ void FieldAssistant::BuildCell(const SlotSettings& s, Vector3 extent, int goalBi
                             : s.block_type == "Candle"  ? scales.candle
                             : s.block_type == "KeyBox"  ? scales.keybox
                                                         : scales.block;
+        if (!content->Has(s.block_type)) WarnSkipped(c, "block", "blocker " + Named(s.block_type), "the cell has none");
         if (GameObject* go = AddAtCentre(s.block_type, slot, s.block_type + "_" + Coord(c), 0, scale)) {
             if (IBlock* block = go->GetComponent<IBlock>()) {
                 slot->block = block;
@@ -215,8 +228,7 @@ void FieldAssistant::BuildCell(const SlotSettings& s, Vector3 extent, int goalBi
                 block->level = s.block_level;
                 block->Initialize();
             } else {
-                Engine::Log::Warning("template \"" + s.block_type + "\" is not a blocker; cell " + c.ToString() +
-                                     " gets none");
+                WarnSkipped(c, "block", "blocker " + Named(s.block_type), "the cell has none");
                 gameObject->world->DestroyImmediate(go);
             }
         }
@@ -236,12 +248,16 @@ void FieldAssistant::BuildCell(const SlotSettings& s, Vector3 extent, int goalBi
                 glass->slot = slot;
                 glass->Initialize();
             }
-    if (HasFlag(goals, FieldTarget::Jam) || HasFlag(goals, FieldTarget::Duel)) Jam::JamIt(slot, s.jam);
+    if (HasFlag(goals, FieldTarget::Jam) || HasFlag(goals, FieldTarget::Duel)) {
+        if (!s.jam.empty() && !content->Has(s.jam)) WarnSkipped(c, "jam", "jam " + Named(s.jam), "the cell has none");
+        Jam::JamIt(slot, s.jam);
+    }
 
     if (!s.chip.empty() && (!slot->block || slot->block->CanItContainChip())) {
         std::string contentName;
         const std::string name = TemplateOf(s.chip, s.color_id, &contentName);
         Chip* chip = name.empty() ? nullptr : content->GetItem<Chip>(name);
+        if (name.empty()) WarnSkipped(c, "chip", "piece kind " + Named(s.chip), "the cell starts empty");
         if (chip) {
             float scale = scales.chip;
             if (contentName == "UltraColorBomb" || contentName == "HLineBomb" || contentName == "VLineBomb" ||

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/json_full.h"
+#include "engine/log.h"
 #include "game/board/field_assistant.h"
 #include "game/board/level_profile.h"
 #include "game/utils/utils.h"
@@ -41,10 +43,8 @@ std::string TextForm(const Json& v) {
     }
 }
 
-std::string Quote(std::string_view text) {
-    constexpr size_t kShown = 40;
-    return "\"" + std::string(text.size() > kShown ? text.substr(0, kShown) : text) + (text.size() > kShown ? "...\"" : "\"");
-}
+// Outside text in a message: a bounded excerpt, control characters escaped.
+std::string Quote(std::string_view text) { return "\"" + Engine::Printable(text, 40) + "\""; }
 
 // Where a value sits, put into words only when it cannot be read: "slot"[3] "biscuit".
 struct Where {
@@ -55,7 +55,7 @@ struct Where {
     std::string Text() const {
         std::string out;
         if (list) out = "\"" + std::string(list) + "\"[" + std::to_string(index) + "]";
-        if (!key.empty()) out += (out.empty() ? "\"" : " \"") + std::string(key) + "\"";
+        if (!key.empty()) out += (out.empty() ? "" : " ") + Quote(key);
         return out;
     }
     [[noreturn]] void Fail(std::string_view what) const { throw ReadError{Text() + ": " + std::string(what)}; }
@@ -161,25 +161,37 @@ void ExpectObject(const Json& v, const Where& where) {
     if (!v.is_object()) where.Fail("expected an object");
 }
 
+// What the level reads but cannot use, one line each.
+using Warnings = std::vector<std::string>;
+
 // x and y of a cell or wall entry; both start at -1, and an entry that keeps -1 is skipped.
-bool ReadCoordinate(const Json& entry, Where where, int2& out) {
+bool ReadCoordinate(const Json& entry, Where where, int2& out, Warnings& warnings) {
     int32_t x = -1, y = -1;
+    bool hasX = false, hasY = false;
     for (auto it = entry.begin(); it != entry.end(); ++it) {
         const std::string_view k = it.key();
         if (k == "x" || k == "y") {
             where.key = k;
             (k == "x" ? x : y) = Integer(it.value(), where);
+            (k == "x" ? hasX : hasY) = true;
         }
     }
-    if (x == -1 || y == -1) return false;
+    if (x == -1 || y == -1) {
+        const char* key = x == -1 ? "x" : "y";
+        const bool given = x == -1 ? hasX : hasY;
+        where.key = {};
+        warnings.push_back(where.Text() + (given ? std::string(": \"") + key + "\" is -1" : std::string(": no \"") + key + "\"") +
+                           "; skipped");
+        return false;
+    }
     out = int2(x, y);
     return true;
 }
 
-void ReadCell(const Json& entry, Where where, LevelProfile& profile) {
+void ReadCell(const Json& entry, Where where, LevelProfile& profile, Warnings& warnings) {
     ExpectObject(entry, where);
     int2 position;
-    if (!ReadCoordinate(entry, where, position)) return;
+    if (!ReadCoordinate(entry, where, position, warnings)) return;
     auto s = std::make_shared<SlotSettings>(position);
     s->chip = "";
     profile.slots->push_back(s);
@@ -206,21 +218,21 @@ void ReadCell(const Json& entry, Where where, LevelProfile& profile) {
     }
 }
 
-void ReadList(const Json& list, const char* key, LevelProfile& p, std::vector<int2>* walls) {
+void ReadList(const Json& list, const char* key, LevelProfile& p, std::vector<int2>* walls, Warnings& warnings) {
     ExpectArray(list, Where{nullptr, 0, key});
     for (size_t i = 0; i < list.size(); ++i) {
         const Where where{key, i, {}};
         if (!walls) {
-            ReadCell(list[i], where, p);
+            ReadCell(list[i], where, p, warnings);
             continue;
         }
         ExpectObject(list[i], where);
         int2 c;
-        if (ReadCoordinate(list[i], where, c)) walls->push_back(c);
+        if (ReadCoordinate(list[i], where, c, warnings)) walls->push_back(c);
     }
 }
 
-void ReadLevel(const Json& episode, LevelProfile& p, bool& needsUpdate) {
+void ReadLevel(const Json& episode, LevelProfile& p, bool& needsUpdate, Warnings& warnings) {
     if (!episode.is_object()) throw ReadError{"the level is not an object"};
     Where at;
     for (auto it = episode.begin(); it != episode.end(); ++it) {
@@ -259,10 +271,13 @@ void ReadLevel(const Json& episode, LevelProfile& p, bool& needsUpdate) {
         else if (k == "target_lollipop_count") p.targetLollipopCount = Integer(v, at);
         else if (k == "target_bunny_count") p.targetBunnyCount = Integer(v, at);
         else if (k == "ai_difficult") p.ai_difficult = Decimal(v, at);
-        else if (k == "slot") ReadList(v, "slot", p, nullptr);
-        else if (k == "wallh") ReadList(v, "wallh", p, p.wall_horizontal.get());
-        else if (k == "wallv") ReadList(v, "wallv", p, p.wall_vertical.get());
+        else if (k == "slot") ReadList(v, "slot", p, nullptr, warnings);
+        else if (k == "wallh") ReadList(v, "wallh", p, p.wall_horizontal.get(), warnings);
+        else if (k == "wallv") ReadList(v, "wallv", p, p.wall_vertical.get(), warnings);
     }
+    // A level may leave these to their defaults, but hardly means to.
+    for (const auto& [key, value] : {std::pair{"width", p.width}, std::pair{"height", p.height}, std::pair{"limit", p.limit}})
+        if (!episode.contains(key)) warnings.push_back(std::string("no \"") + key + "\"; " + std::to_string(value) + " is used");
 }
 }  // namespace
 
@@ -287,11 +302,14 @@ std::shared_ptr<LevelProfile> FieldAssistant::ReadLevelProfile(const Engine::Jso
     auto profile = std::make_shared<LevelProfile>();
     bool unreadableGoal = false;
     std::string failure;
+    Warnings warnings;
     try {
-        ReadLevel(episode, *profile, unreadableGoal);
+        ReadLevel(episode, *profile, unreadableGoal, warnings);
     } catch (const ReadError& e) {
         failure = e.message;
     }
+    if (failure.empty())
+        for (const std::string& w : warnings) Engine::Log::Warning("level " + std::to_string(profile->level) + ": " + w);
     if (needsUpdate) *needsUpdate = *needsUpdate || unreadableGoal;
     if (error) *error = failure;
     return failure.empty() ? profile : nullptr;

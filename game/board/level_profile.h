@@ -114,6 +114,8 @@ public:
 class LevelProfile {
 public:
     static constexpr int32_t maxSize = 12;
+    // Longest limit a level can be played with, in moves or seconds.
+    static constexpr int32_t maxLimit = 9999;
     // The profile of the level being started or played.
     static inline std::shared_ptr<LevelProfile> main;
 

@@ -71,10 +71,10 @@ void GameFlow::StartLevel() {
 void GameFlow::Update() {
     if (!Engine::Input::GetKeyDown(Engine::KeyCode::Escape) && !Engine::Input::GetKeyDown(Engine::KeyCode::P)) return;
     UIAssistant* ui = UIAssistant::main;
-    const SessionAssistant* session = SessionAssistant::main;
+    SessionAssistant* session = SessionAssistant::main;
     if (!ui || !session || !session->isPlaying || !CPanel::Settled()) return;
     if (ui->CurrentPage == Pages::Field)
-        ui->ShowPage(Pages::Pause);
+        session->ShowPausePopup();
     else if (ui->CurrentPage == Pages::Pause || ui->CurrentPage == Pages::SettingsInGame)
         ui->ShowPage(Pages::Field);
 }

@@ -269,6 +269,9 @@ int Chip::GetPotencial() {
                 s = s->slotGravity ? (*s)[s->slotGravity->gravityDirection] : nullptr;
             }
         }
+    if (HasFlag(goals, FieldTarget::Jam))
+        for (Chip* c : dangered)
+            if (Jam::GetType(c->slot.get()).empty()) potential += 100;
     if (HasFlag(goals, FieldTarget::Stone))
         for (Chip* c : dangered)
             if (c->IsStone()) potential += 100;

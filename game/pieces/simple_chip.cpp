@@ -10,6 +10,7 @@
 #include "game/board/field_assistant.h"
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
+#include "game/session/boss_ai.h"
 #include "game/session/session_assistant.h"
 #include "game/pieces/goal_icons.h"
 #include "game/shell/audio_assistant.h"
@@ -48,9 +49,12 @@ Engine::Routine SimpleChip::Destroying() {
             c->SetSortingLayer("UI", 10);
             c->Play(Chip::ani_collect);
             const Engine::Vector3 at = GoalIcons::TargetPosition(icon);
+            const Engine::Ref<Engine::Transform> landing = icon;
             auto landed = GoalIcons::FlyTo(transform, icon)->WaitForCompletion();
             co_await landed;
             transform->SetPosition(at);
+            if (Engine::Transform* still = landing.get(); still && key == "Boss")
+                if (BossAI* boss = still->GetComponent<BossAI>()) boss->OnHit();
         }
     } else if (Slot* t = target.get()) {
         auto flight = Engine::DOMove(transform, t->transform->position(), 0.3f);

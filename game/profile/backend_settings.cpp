@@ -5,6 +5,7 @@
 #include "engine/application.h"
 #include "engine/json_full.h"
 #include "engine/log.h"
+#include "engine/network_probe.h"
 
 namespace Kestrel {
 
@@ -69,6 +70,16 @@ bool BackendSettings::LoadFromContent() {
     }
     ApplyEnvironment();
     return ok;
+}
+
+bool BackendSettings::ServicesOnThisMachine() const {
+    bool any = false;
+    for (const std::string* url : {&gatewayBaseUrl}) {
+        if (url->empty()) continue;
+        if (!Engine::IsLoopbackUrl(*url)) return false;
+        any = true;
+    }
+    return any;
 }
 
 std::string BackendSettings::PlatformName() const { return platformName.empty() ? RuntimePlatformName() : platformName; }

@@ -26,6 +26,10 @@ struct BackendSettings {
     // content/config/backend.json (when present), then the environment.
     bool LoadFromContent();
 
+    // Every service configured here runs on this machine (loopback hosts only), as the embedded
+    // backend does; false when none is configured.
+    bool ServicesOnThisMachine() const;
+
     std::string PlatformName() const;
     std::string FunctionUrl(std::string_view funcName) const;
 };

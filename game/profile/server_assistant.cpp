@@ -78,6 +78,8 @@ std::vector<ServerAssistant::KeyAttributes> TournamentKeyAttributes(
 void ServerAssistant::Awake() {
     main = this;
     settings.LoadFromContent();
+    // A backend on this machine is reachable without any outside network.
+    Engine::Application::SetLocalServicesOnly(settings.ServicesOnThisMachine());
 }
 
 void ServerAssistant::OnDestroy() {

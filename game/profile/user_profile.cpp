@@ -54,7 +54,10 @@ bool UserProfile::CanAskLife(std::string_view key) const { return CooldownAllows
 
 std::string UserProfile::GetCurrentLevelString() const {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "level%04d", current_level);
+    // Tracking and rankings name the level being played, which is not always the next one to
+    // beat (a replayed level, a tournament turn).
+    const std::optional<int> loaded = loadedLevel ? loadedLevel() : std::nullopt;
+    std::snprintf(buf, sizeof buf, "level%04d", loaded.value_or(current_level));
     return buf;
 }
 

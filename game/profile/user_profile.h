@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,8 +70,10 @@ public:
     bool CanSendLife(std::string_view key) const;
     bool CanAskLife(std::string_view key) const;
 
-    // "level0007": analytics parameter.
+    // "level0007": analytics parameter. The number of the level being played when one is loaded
+    // (the match core installs `loadedLevel`), else `current_level`.
     std::string GetCurrentLevelString() const;
+    static inline std::function<std::optional<int>()> loadedLevel;
 
     // Moves added to the next level's limit: +1 for a struggling player down to -3.
     int GetControlMoves() const;

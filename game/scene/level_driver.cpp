@@ -83,10 +83,12 @@ bool LevelDriver::Start(std::shared_ptr<LevelProfile> profile, std::string* erro
     }
     LevelProfile::main = std::move(profile);
     Engine::RoutineHandle starting = scene_.Get<FieldAssistant>()->StartLevel();
+    // A level can also be over before it could be played: a board that no shuffle gives a move
+    // is lost at once.
     auto playable = [this] {
         const UIAssistant* ui = scene_.Get<UIAssistant>();
         const bool onBoard = !ui || ui->CurrentPage == Pages::Field || ui->CurrentPage == Pages::Tutorial;
-        return scene_.Get<SessionAssistant>()->isPlaying && onBoard && CPanel::uiAnimation == 0;
+        return (scene_.Get<SessionAssistant>()->isPlaying && onBoard && CPanel::uiAnimation == 0) || Decided();
     };
     const auto limit = static_cast<uint64_t>(kMaxWaitSeconds / kStep);
     for (uint64_t f = 0; !(starting.done() && playable()); ++f) {
@@ -107,10 +109,16 @@ bool LevelDriver::Start(std::shared_ptr<LevelProfile> profile, std::string* erro
     return WaitStill(error);
 }
 
+bool LevelDriver::Decided() const {
+    return scene_.Get<SessionAssistant>()->result != SessionAssistant::Result::None && CPanel::uiAnimation == 0;
+}
+
 bool LevelDriver::WaitStill(std::string* error) {
     const auto limit = static_cast<uint64_t>(kMaxWaitSeconds / kStep);
     int still = 0;
-    for (uint64_t f = 0; still < kStillFrames; ++f) {
+    // A level that has its result (the duel opponent may win it while the board settles) has no
+    // board left to come to rest.
+    for (uint64_t f = 0; still < kStillFrames && !Decided(); ++f) {
         if (f >= limit) {
             if (error) *error = "the board did not come to rest within " + Seconds(kMaxWaitSeconds);
             return false;
@@ -242,7 +250,7 @@ int LevelDriver::PlayToEnd(std::string* error) {
     int refused = 0;
     uint64_t nextHintCheck = 0;
     for (uint64_t f = 0;; ++f) {
-        if (s->result != SessionAssistant::Result::None && CPanel::uiAnimation == 0) return played;
+        if (Decided()) return played;
         if (f >= limit) {
             if (error)
                 *error = "the level did not end within " + Seconds(kMaxLevelSeconds) + " (page \"" +

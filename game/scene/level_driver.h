@@ -25,10 +25,12 @@ public:
 
     LevelDriver(Engine::World& world, MainScene& scene) : world_(world), scene_(scene) {}
 
-    // Starts the level and runs until it can be played on a still board; false with the reason.
+    // Starts the level and runs until it can be played on a still board (or, for a board that
+    // never has a move, until it is lost); false with the reason.
     bool Start(std::shared_ptr<LevelProfile> profile, std::string* error);
     // Runs until the board has been still (nothing busy, no swap or shuffle running, the
-    // interface settled) for half a second; false with the reason when it does not come to rest.
+    // interface settled) for half a second, or the level has its result; false with the reason
+    // when it does neither.
     bool WaitStill(std::string* error);
 
     enum class SwapOutcome { Kept, Returned, Refused };
@@ -54,6 +56,8 @@ private:
     uint64_t frames_ = 0;
 
     bool Still() const;
+    // The level has its result and its result page is up.
+    bool Decided() const;
     bool OutOfLimit() const;
     // The level is over: its goals are reached or its limit is out, and the session has moved on
     // to the result.

@@ -7,12 +7,16 @@
 #include "engine/scene_context.h"
 #include "engine/world.h"
 #include "game/board/game_camera.h"
+#include "game/board/level_profile.h"
 #include "game/profile/project_parameters.h"
+#include "game/profile/user_profile.h"
+#include "game/session/boss_ai.h"
 #include "game/session/control_assistant.h"
 #include "game/session/game_cursor.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/page_names.h"
+#include "game/shell/page_table.h"
 #include "game/shell/ui_assistant.h"
 #include "game/shell/ui_elements.h"
 
@@ -40,6 +44,13 @@ void RegisterActions() {
         if (UIAssistant* ui = UIAssistant::main; ui && SessionAssistant::main && SessionAssistant::main->isPlaying)
             ui->ShowPage(Pages::Field);
     });
+    // The in-level pause and settings controls, which open only while the player may act.
+    RegisterAction("ShowPausePopup", [](const std::string&) {
+        if (SessionAssistant* s = SessionAssistant::main) s->ShowPausePopup();
+    });
+    RegisterAction("ShowSettingPopup", [](const std::string&) {
+        if (SessionAssistant* s = SessionAssistant::main) s->ShowSettingPopup();
+    });
     RegisterAction("Continue", [](const std::string&) {
         if (SessionAssistant* s = SessionAssistant::main; s && CPanel::Settled()) s->Continue();
     });
@@ -64,6 +75,11 @@ SessionAssistant& InstallSession(Engine::SceneContext& scene, GameCamera& camera
     control->controlCamera = camera.gameObject->GetComponent<Engine::Camera>();
     RegisterCursor(scene.content);
     RegisterActions();
+    PageTable::RegisterBehaviour("BossAI", BossAI::Build);
+    UserProfile::loadedLevel = []() -> std::optional<int> {
+        if (!LevelProfile::main) return std::nullopt;
+        return LevelProfile::main->level;
+    };
     return *session;
 }
 

@@ -263,6 +263,12 @@ void SessionAssistant::ShowSettingPopup() {
     if (iteraction) ShowPage(Pages::SettingsInGame);
 }
 
+void SessionAssistant::ShowPausePopup() {
+    // The pause leads to the settings and to a restart: not while the win sequence or the
+    // opponent's turn has the board.
+    if (isPlaying && iteraction) ShowPage(Pages::Pause);
+}
+
 void SessionAssistant::ReduceMovesByUser(int32_t decount) {
     if (!isReduceLife) {
         isReduceLife = true;

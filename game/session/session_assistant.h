@@ -259,6 +259,8 @@ public:
     // Fraction of the limit left (moves or seconds), 1 when the level has no limit to count.
     float GetResource() const;
     void ShowSettingPopup();
+    // The in-level pause control: the page "Pause" while the level is played and the player may act.
+    void ShowPausePopup();
     // Leaves the level for the map.
     void Quit();
     // The first swap attempt of a level costs its life; every kept one a move.

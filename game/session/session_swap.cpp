@@ -119,6 +119,11 @@ Engine::Routine SessionAssistant::SwapByPlayerRoutine(Chip* chipA, Chip* chipB, 
     cellB->SetChip(a);
     cellA->SetChip(b);
     kept = 1;
+    // The two chips have arrived on a board that was still when the swap began: they are judged
+    // as at rest, as the move search judged them. Counted as moving, they would make every chip
+    // beside an empty cell unmatchable, and the swap a hint proposed would swing back.
+    a->SetBusy(false);
+    b->SetBusy(false);
     int32_t matched = 0;
     for (Slot* cell : {cellA, cellB}) {
         if (auto s = MatchAnaliz(cell)) matched += s->count;
@@ -129,6 +134,8 @@ Engine::Routine SessionAssistant::SwapByPlayerRoutine(Chip* chipA, Chip* chipB, 
         swapEvent += 1;
     } else {
         AudioAssistant::Shot("SwapFailed");
+        a->SetBusy(true);
+        b->SetBusy(true);
         a->Play(Chip::ani_drop);
         b->Play(Chip::ani_drop);
         while (p > 0) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -174,6 +175,16 @@ TEST(BoardBuild, UnsoundLevelsAreRefusedAndTheBoardStays) {
          "cell (3, 0) lies outside the 3 x 1 board"},
         {"cell below the board",
          [](LevelProfile& p) { p.slots->push_back(std::make_shared<SlotSettings>(int2(0, -2))); }, "cell (0, -2)"},
+        {"no cells", [](LevelProfile& p) { p.slots->clear(); }, "the level has no cells"},
+        {"the lowest limit", [](LevelProfile& p) { p.limit = INT32_MIN; }, "limit -2147483648 is outside 1..9999"},
+        {"no moves", [](LevelProfile& p) { p.limit = 0; }, "limit 0 is outside"},
+        {"no seconds",
+         [](LevelProfile& p) {
+             p.limitation = Limitation::Time;
+             p.limit = -5;
+         },
+         "limit -5 is outside"},
+        {"a limit without end", [](LevelProfile& p) { p.limit = INT32_MAX; }, "limit 2147483647 is outside"},
     };
     for (const Case& c : cases) {
         BoardFixture f;
@@ -192,6 +203,28 @@ TEST(BoardBuild, UnsoundLevelsAreRefusedAndTheBoardStays) {
         EXPECT_EQ(Slot::all.size(), 3u) << c.name;
         EXPECT_EQ(f.ChipAt(2, 0)->id, 4) << c.name << ": the previous board stays";
     }
+}
+
+TEST(BoardBuild, WhatTheGameDoesNotHaveIsSkippedWithAWarningNamingTheKey) {
+    BoardFixture f;
+    auto level = f.Profile("R G B", {.number = 6, .target = FieldTarget::Jam});
+    (*level->slots)[0]->chip = "Dragon";
+    (*level->slots)[1]->block_type = "Moat";
+    (*level->slots)[2]->jam = "Jam \x1b[2JC";
+    std::vector<std::string> warnings;
+    auto previous = Engine::Log::SetSink([&](Engine::LogLevel level, std::string_view line) {
+        if (level == Engine::LogLevel::Warning) warnings.emplace_back(line);
+    });
+    const bool built = f.BuildProfile(level);
+    Engine::Log::SetSink(previous);
+    ASSERT_TRUE(built) << "a level that can be played is played";
+    EXPECT_EQ(f.BoardAscii(), ". G B");
+    EXPECT_EQ(f.SlotAt(1, 0)->block.get(), nullptr);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            R"(level 6: cell (0, 0) "chip": no piece kind "Dragon"; the cell starts empty)",
+                            R"(level 6: cell (1, 0) "block": no blocker "Moat"; the cell has none)",
+                            R"(level 6: cell (2, 0) "jam": no jam "Jam \x1b[2JC"; the cell has none)",
+                        }));
 }
 
 TEST(BoardBuild, BlockersLayersAndTheHitsRoutedToThem) {

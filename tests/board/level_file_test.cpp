@@ -4,6 +4,7 @@
 
 #include "engine/application.h"
 #include "engine/json_full.h"
+#include "engine/log.h"
 #include "game/board/field_assistant.h"
 #include "game/board/level_profile.h"
 
@@ -192,5 +193,51 @@ TEST(LevelFile, ShippedSampleLevelsRead) {
         ASSERT_TRUE(p) << path << ": " << error;
         EXPECT_TRUE(FieldAssistant::CanBuild(*p, &error)) << path << ": " << error;
         EXPECT_FALSE(p->slots->empty()) << path;
+    }
+}
+
+TEST(LevelFile, EntriesAndKeysLeftOutAreReportedOneLineEach) {
+    std::vector<std::string> warnings;
+    auto previous = Engine::Log::SetSink([&](Engine::LogLevel level, std::string_view line) {
+        if (level == Engine::LogLevel::Warning) warnings.emplace_back(line);
+    });
+    auto p = Read(R"({"slot": [{"x": 0, "y": 0}, {"x": 1}, {"x": -1, "y": 2}], "wallv": [{"y": 1}], "number": 4})");
+    auto complete = Read(R"({"number": 5, "width": 3, "height": 1, "limit": 9, "slot": [{"x": 0, "y": 0}]})");
+    Engine::Log::SetSink(previous);
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(complete);
+    EXPECT_EQ(p->slots->size(), 1u);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            R"(level 4: "slot"[1]: no "y"; skipped)",
+                            R"(level 4: "slot"[2]: "x" is -1; skipped)",
+                            R"(level 4: "wallv"[0]: no "x"; skipped)",
+                            R"(level 4: no "width"; 9 is used)",
+                            R"(level 4: no "height"; 9 is used)",
+                            R"(level 4: no "limit"; 30 is used)",
+                        }));
+}
+
+TEST(LevelFile, ErrorsQuoteOutsideTextBoundedAndEscaped) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* mentions;
+    };
+    const std::string huge(10 << 20, '9');
+    const Case cases[] = {
+        {"a ten-megabyte number", R"({"limit": )" + huge + "}", "number overflow"},
+        {"a ten-megabyte text", R"({"limit": ")" + huge + R"("})", R"("limit": "9999)"},
+        {"a terminal escape", R"({"width": "\u001b[31mwide\u001b[0m"})", R"("width": "\x1b[31mwide\x1b[0m" is not an integer)"},
+        {"a raw escape", "{\"width\": \"\x1b[2J\"}", "control character"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        Json j;
+        if (Engine::ParseJson(c.text, j, &error)) {
+            EXPECT_FALSE(FieldAssistant::JsonToLevelProfile(j, &error)) << c.what;
+        }
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << c.what << ": " << error.substr(0, 300);
+        EXPECT_LT(error.size(), 300u) << c.what;
+        EXPECT_EQ(error.find('\x1b'), std::string::npos) << c.what << ": no raw control character";
     }
 }

@@ -4,6 +4,7 @@
 
 #include "engine/date_time.h"
 #include "engine/json_full.h"
+#include "engine/log.h"
 #include "engine/random.h"
 
 using namespace Kestrel::Engine;
@@ -99,4 +100,23 @@ TEST(RandomGen, SeedReplaysAndRangesStayInBounds) {
         ASSERT_LE(f, 1.f);
     }
     for (int c : counts) EXPECT_NEAR(c, 10000, 500);
+}
+
+TEST(Printable, ControlCharactersAreEscapedAndLongTextIsCut) {
+    struct Case {
+        std::string text;
+        size_t max;
+        std::string shown;
+    } cases[] = {
+        {"plain text", 80, "plain text"},
+        {"red \x1b[31m!", 80, "red \\x1b[31m!"},
+        {"two\nlines\t\x7f", 80, "two\\x0alines\\x09\\x7f"},
+        {"caf\xc3\xa9 \xed\x95\x9c", 80, "caf\xc3\xa9 \xed\x95\x9c"},
+        {"csi \xc2\x9b" "2J", 80, "csi \\xc2\\x9b2J"},
+        {"stray \xff\xc3", 80, "stray \\xff\\xc3"},
+        {"abcdefghij", 4, "abcd..."},
+        {"ab\xc3\xa9", 3, "ab..."},
+        {"a\x1b", 4, "a..."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Kestrel::Engine::Printable(c.text, c.max), c.shown) << c.text;
 }

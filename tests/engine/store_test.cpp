@@ -64,11 +64,51 @@ TEST(Store, DamagedFilesKeepEveryReadableLine) {
     garbled.replace(garbled.find("b\t2"), 3, "b\\q");
     EXPECT_FALSE(KeyValueStore::Decode(garbled, out));
     EXPECT_EQ(out.count("a") + out.count("c"), 2u);
+    // Lines the store cannot have written are dropped: a second raw tab, a raw return, and
+    // anything after the end.
+    std::string noise = text;
+    noise.replace(noise.find("b\t2"), 3, "b\t2\tx");
+    noise.replace(noise.find("c\t3"), 3, "c\t3\r");
+    noise += "d\t4\n#end\n";
+    std::string why;
+    EXPECT_FALSE(KeyValueStore::Decode(noise, out, &why));
+    EXPECT_EQ(out, (std::map<std::string, std::string, std::less<>>{{"a", "1"}})) << why;
     EXPECT_FALSE(KeyValueStore::Decode("{\"not\":\"a store\"}\n", out));
     EXPECT_TRUE(out.empty());
     EXPECT_FALSE(KeyValueStore::Decode("", out));
     EXPECT_TRUE(KeyValueStore::Decode(text, out));
     EXPECT_EQ(out, in);
+}
+
+// Each damaged file is copied aside before the next save replaces it: the newest three, each at
+// most a megabyte.
+TEST(Store, DamagedFilesAreCopiedAsideNumberedAndBounded) {
+    fs::path dir = TempDir("damaged");
+    const std::string path = (dir / "player.store").string();
+    auto damage = [&](const std::string& text) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        KeyValueStore s(path);
+        s.SetString("saved", "after");
+        EXPECT_TRUE(s.Save());
+    };
+    auto read = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    for (const char* text : {"first damage", "second damage", "third damage", "fourth damage"}) damage(text);
+    KeyValueStore s(path);
+    EXPECT_EQ(s.GetString("saved"), "after");
+    EXPECT_EQ(read(s.DamagedCopyPath(1)), "fourth damage");
+    EXPECT_EQ(read(s.DamagedCopyPath(2)), "third damage");
+    EXPECT_EQ(read(s.DamagedCopyPath(3)), "second damage");
+    EXPECT_FALSE(fs::exists(s.DamagedCopyPath(4)));
+
+    const std::string huge = "plumtide-store 1\n" + std::string(3 << 20, 'x') + "\n";
+    damage(huge);
+    EXPECT_EQ(fs::file_size(s.DamagedCopyPath(1)), 1u << 20);
+    EXPECT_EQ(read(s.DamagedCopyPath(1)), huge.substr(0, 1 << 20));
+    EXPECT_EQ(read(s.DamagedCopyPath(2)), "fourth damage");
+    fs::remove_all(dir);
 }
 
 // A writer killed at random moments never leaves anything but the previous or the next complete

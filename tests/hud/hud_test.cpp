@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/game_object.h"
 #include "engine/json_full.h"
 #include "engine/rendering.h"
+#include "engine/skeleton_animation.h"
 #include "engine/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -21,16 +23,20 @@
 #include "engine/world.h"
 #include "game/board/field_assistant.h"
 #include "game/board/level_profile.h"
+#include "game/board/slot.h"
+#include "game/pieces/boosters/bombs_fill.h"
 #include "game/pieces/chip.h"
+#include "game/duel/duel_target_panel.h"
 #include "game/hud/booster_bubble.h"
 #include "game/hud/coin_bubble.h"
-#include "game/hud/ui_effects.h"
 #include "game/hud/combo_feedback.h"
 #include "game/hud/count_down_timer.h"
-#include "game/scene/level_driver.h"
 #include "game/hud/score_bar.h"
 #include "game/hud/score_bar_notch.h"
 #include "game/hud/score_star.h"
+#include "game/hud/ui_effects.h"
+#include "game/pieces/effects/field_bombs.h"
+#include "game/scene/level_driver.h"
 #include "game/session/session_assistant.h"
 #include "game/hud/target_mission.h"
 #include "game/hud/timer_bar.h"
@@ -147,6 +153,76 @@ TEST_F(HudTest, GoalEntriesShowTheLevelsGoalsAndCollectedChipsFlyToTheirIcon) {
     EXPECT_EQ(Part<Engine::Text>(list + "TargetRed/Count")->text, "0");
     EXPECT_FALSE(Find(list + "TargetRed/Count")->activeSelf());
     EXPECT_TRUE(Find(list + "TargetRed/Check")->activeSelf());
+}
+
+TEST_F(HudTest, BossColourChipsFlyToTheBossWhichFlinchesAndCountsThemDown) {
+    Start(kRedSwap, [](LevelProfile& l) {
+        l.target = FieldTarget::Boss;
+        l.targetBossCount = 2;
+        l.targetBossColorCount = 1;
+    });
+    const std::string boss = "Field/HudTop/Goals/GoalList/TargetBoss/";
+    ASSERT_NE(Find(boss + "Ai"), nullptr);
+    EXPECT_TRUE(Find("Field/HudTop/Goals/GoalList/TargetBoss")->activeSelf());
+    EXPECT_EQ(Part<Engine::Text>(boss + "Count")->text, "2");
+    const int32_t bossColour = fx.scene.Get<Kestrel::SessionAssistant>()->colorMask[0];
+    for (int id = 0; id < 6; ++id)
+        EXPECT_EQ(Find(boss + "BossColors/Boss" + std::string(Chip::chipTypes[static_cast<size_t>(id)]))->activeSelf(),
+                  id == bossColour)
+            << "only the boss's colours are marked, colour " << id;
+    ASSERT_EQ(bossColour, 0) << "the board's reds are the boss colour";
+    Engine::Transform* ai = Find(boss + "Ai")->transform;
+    ASSERT_EQ(TargetMission::GetTargetItem("Boss"), ai) << "boss chips land on the boss itself";
+    auto* skeleton = ai->gameObject->GetComponent<Engine::SkeletonAnimation>();
+    ASSERT_NE(skeleton, nullptr);
+    ASSERT_TRUE(skeleton->HasAnimation("hit"));
+
+    const Engine::Vector3 at = TargetMission::TargetPosition(ai);
+    fx.scene.Get<Kestrel::SessionAssistant>()->SwapByPlayer(fx.ChipAt(2, 1), fx.ChipAt(3, 1), false);
+    float closest = 1e9f;
+    bool hit = false;
+    for (int f = 0; f < 120; ++f) {
+        fx.RunFrames(1);
+        for (Engine::Renderer* r : Engine::Renderer::All())
+            if (Chip* chip = r->GetComponent<Chip>(); chip && r->sortingLayerName == "UI")
+                closest = std::min(closest, Engine::Vector3::Distance(chip->transform->position(), at));
+        auto entry = skeleton->GetCurrent(0);
+        hit = hit || (entry && entry->animation == "hit" && closest < 0.05f);
+    }
+    EXPECT_LT(closest, 0.05f) << "the reds reach the boss";
+    EXPECT_TRUE(hit) << "the boss plays its hit animation when one lands";
+    ASSERT_TRUE(fx.RunUntilStill());
+    EXPECT_EQ(fx.scene.Get<Kestrel::SessionAssistant>()->bossCountRemain, 0);
+    EXPECT_EQ(Part<Engine::Text>(boss + "Count")->text, "0");
+}
+
+// Walks the interface tree for the goal lists.
+void GoalLists(Engine::Transform* t, std::vector<Engine::Transform*>& out) {
+    if (t->gameObject->name == "GoalList") out.push_back(t);
+    for (Engine::Transform* child : t->children()) GoalLists(child, out);
+}
+
+TEST_F(HudTest, EveryGoalKindHasAnEntryOnEveryPageThatListsGoals) {
+    std::vector<Engine::Transform*> lists;
+    Engine::Transform* panels = fx.scene.Get<Kestrel::UIAssistant>()->transform->Find("Panels");
+    ASSERT_NE(panels, nullptr);
+    GoalLists(panels, lists);
+    ASSERT_GE(lists.size(), 5u) << "the board, both goal pages, the level preview, the offer and the loss";
+    for (Engine::Transform* list : lists) {
+        Engine::Transform* page = list;
+        while (page->parent() && page->parent() != panels) page = page->parent();
+        SCOPED_TRACE(page->gameObject->name);
+        std::set<int32_t> listed;
+        for (Engine::Transform* entry : list->children())
+            if (auto* mission = entry->gameObject->GetComponent<TargetMission>()) listed.insert(static_cast<int32_t>(mission->target));
+        // The board shows the duel as its balance bar beside the list.
+        bool duelPanel = false;
+        for (Engine::Transform* sibling : list->parent()->children())
+            duelPanel = duelPanel || sibling->gameObject->GetComponent<DuelTargetPanel>() != nullptr;
+        if (duelPanel) listed.insert(static_cast<int32_t>(FieldTarget::Duel));
+        for (int32_t bit = 1; bit <= static_cast<int32_t>(FieldTarget::Glass); bit <<= 1)
+            EXPECT_EQ(listed.count(bit), 1u) << "no entry for goal " << bit;
+    }
 }
 
 TEST_F(HudTest, AColourGoalAlreadyMetAtTheStartIsNotShown) {
@@ -316,6 +392,59 @@ TEST_F(HudTest, TimerBarGlidesTowardsTheClock) {
     Seconds(3);
     EXPECT_NEAR(bar->current, fx.scene.Get<Kestrel::SessionAssistant>()->timeLeft, 1e-3f);
     EXPECT_NEAR(Part<Engine::Slider>("Field/HudTop/LimitBox/TimeGroup/TimerBar/Slider")->value, bar->current / 60.f, 1e-3f);
+}
+
+// The bomb showers under way: strikes on the board's effect folder.
+std::vector<Engine::Ref<FieldBombs>> Showers() {
+    std::vector<Engine::Ref<FieldBombs>> out;
+    if (Engine::GameObject* folder = Slot::folder.get())
+        for (Engine::Transform* t : folder->transform->children())
+            if (auto* shower = t->gameObject->GetComponent<FieldBombs>()) out.emplace_back(shower);
+    return out;
+}
+
+TEST_F(HudTest, AFullBombMeterOnATimedLevelSendsOneShowerFromTheMeter) {
+    BoardFixture::Level timed;
+    timed.limitation = Limitation::Time;
+    timed.limit = 60;
+    Start(kRedSwap, {}, timed);
+    const std::string at = "Field/HudBottom/BombMeter/Meter";
+    auto* meter = Part<BombsFill>(at);
+    ASSERT_NE(meter, nullptr);
+    EXPECT_TRUE(Find(at)->activeInHierarchy()) << "a timed level shows its bomb meter";
+    ASSERT_TRUE(meter->imgFill);
+    EXPECT_EQ(BombsFill::boosterTransform.get(), meter->imgFill->transform);
+
+    SessionAssistant& s = *fx.scene.Get<Kestrel::SessionAssistant>();
+    const float most = BombsFill::Max();
+    s.bombsCount = most - 0.5f;
+    Seconds(1.5f);
+    EXPECT_TRUE(Showers().empty()) << "not full yet";
+
+    s.bombsCount = most;
+    const Engine::Vector3 from = TargetMission::TargetPosition(BombsFill::boosterTransform.get());
+    int started = 0;
+    bool wasRunning = false;
+    for (int frame = 0; frame < 6 * 60; ++frame) {
+        fx.RunFrames(1);
+        const auto showers = Showers();
+        if (!showers.empty() && !wasRunning) {
+            ++started;
+            EXPECT_LT(Engine::Vector3::Distance(showers.front()->transform->position(), from), 1e-3f)
+                << "the strike leaves from the meter";
+        }
+        wasRunning = !showers.empty();
+    }
+    EXPECT_EQ(started, 1) << "one shower per full meter";
+    EXPECT_LT(s.bombsCount, most) << "the meter starts again";
+}
+
+TEST_F(HudTest, AMovesLevelHasNoBombMeterAndNoShower) {
+    Start(kRedSwap);
+    EXPECT_FALSE(Find("Field/HudBottom/BombMeter/Meter")->activeInHierarchy());
+    fx.scene.Get<Kestrel::SessionAssistant>()->bombsCount = BombsFill::Max() * 2;
+    Seconds(2);
+    EXPECT_TRUE(Showers().empty());
 }
 
 TEST_F(HudTest, CoinsAndBoostersFlyToTheirTargets) {

@@ -158,7 +158,7 @@ TEST_F(ProfileTest, TruncatedStoreFilesLoadEveryCompleteEntry) {
     KeyValueStore::SetMain(std::make_unique<KeyValueStore>(path));
     UserProfile p = UserProfileUtils::ReadProfileFromDevice();
     EXPECT_EQ(p.current_level, 1);
-    EXPECT_TRUE(fs::exists(path + ".damaged"));  // kept aside by the store
+    EXPECT_TRUE(fs::exists(path + ".damaged.1"));  // kept aside by the store
     KeyValueStore::SetMain(nullptr);
     fs::remove_all(dir);
 }

@@ -497,11 +497,14 @@ TEST(BackendSettingsTest, ShippedSettingsThenTheEnvironment) {
     EXPECT_EQ(s.gameTitle, "plumtide");
     EXPECT_FALSE(s.identityPoolId.empty());
     EXPECT_EQ(s.PlatformName(), RuntimePlatformName());  // "" means the engine's name
+    EXPECT_FALSE(s.ServicesOnThisMachine()) << "a gateway elsewhere needs the network";
 
     BackendSettings shipped;
     ASSERT_TRUE(shipped.LoadFromContent());
     EXPECT_EQ(shipped.apiKey.size(), 40u);
     EXPECT_EQ(shipped.FunctionUrl("cognito"), "http://127.0.0.1:8080/prod/cognito/");
+    EXPECT_TRUE(shipped.ServicesOnThisMachine()) << "the shipped gateway is on this machine";
+    EXPECT_FALSE(BackendSettings{}.ServicesOnThisMachine()) << "no service at all";
     EXPECT_FALSE(shipped.Apply("[]"));
     EXPECT_TRUE(shipped.Apply(R"({"gameTitle": 5, "platformName": "Android", "unknown": "x"})"));
     EXPECT_EQ(shipped.gameTitle, "plumtide");  // wrong type: skipped

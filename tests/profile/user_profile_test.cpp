@@ -3,12 +3,14 @@
 #include <set>
 
 #include "engine/world.h"
+#include "game/board/level_profile.h"
 #include "game/profile/profile_keys.h"
 #include "game/profile/profile_text.h"
 #include "game/profile/project_parameters.h"
 #include "game/profile/user_profile.h"
 #include "game/profile/user_profile_utils.h"
 #include "profile_fixture.h"
+#include "tests/support/board_fixture.h"
 
 using namespace Kestrel;
 using Engine::DateTime;
@@ -124,6 +126,16 @@ TEST_F(ProfileTest, RecordOperations) {
     p.current_level = 7;
     EXPECT_EQ(p.GetCurrentLevelString(), "level0007");
     p.current_level = 12345;
+    EXPECT_EQ(p.GetCurrentLevelString(), "level12345");
+    // While a level is loaded it names that level, whatever the player's progress (the match
+    // core, installed with the main scene, says which level is loaded).
+    Testing::BoardFixture scene;
+    for (int loaded : {3, 0}) {
+        LevelProfile::main = std::make_shared<LevelProfile>();
+        LevelProfile::main->level = loaded;
+        EXPECT_EQ(p.GetCurrentLevelString(), loaded == 3 ? "level0003" : "level0000");
+    }
+    LevelProfile::main.reset();
     EXPECT_EQ(p.GetCurrentLevelString(), "level12345");
     for (auto [level, stage] : std::vector<std::pair<int, int>>{{1, 0}, {45, 0}, {46, 1}, {90, 1}, {91, 2}}) {
         p.current_level = level;

@@ -26,6 +26,14 @@ using Kestrel::Limitation;
 using Kestrel::SessionAssistant;
 using Kestrel::Testing::BoardFixture;
 
+// One move: (2, 0) with (2, 1) lines up three reds at the bottom; the top row makes new pieces.
+constexpr const char* kOneMove = R"(
+    Rg Gg Bg Yg Og
+    G  B  Y  O  R
+    B  Y  O  R  G
+    Y  O  R  G  B
+    R  R  G  B  Y)";
+
 inline void UseNotation() {
     Kestrel::Testing::UseBombMarkers();
     Kestrel::Testing::UseElementMarkers();

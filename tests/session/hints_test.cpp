@@ -216,3 +216,32 @@ TEST(Shuffle, RawShuffleExchangesEachCellWithAnEarlierOne) {
     s.RawShuffle({f.SlotAt(3, 0), f.SlotAt(4, 0)});
     EXPECT_EQ(f.BoardAscii(), "B R G O D") << "a sugar drop never moves";
 }
+
+// The cell under the wall at (1, 0) is empty for good: nothing can fall into it, yet the
+// generators' shadow map counts it as fed. Every move the search offers beside it must still be
+// one the session keeps, or a hint would show a swap that swings back and the bot would repeat it
+// for ever.
+TEST(FindHints, EveryMoveOfferedBesideACellThatStaysEmptyIsKept) {
+    constexpr const char* kWalled = R"(
+        Pg  Yg  R  G
+        O_  B_  G  R
+        Y   .   R  B)";
+    std::vector<Move> moves;
+    {
+        BoardFixture f;
+        ASSERT_TRUE(f.Play(kWalled));
+        ASSERT_FALSE(f.SlotAt(1, 0)->GetShadow()) << "the empty cell counts as fed";
+        moves = f.scene.Get<Kestrel::SessionAssistant>()->FindHints();
+    }
+    ASSERT_FALSE(moves.empty());
+    bool besideTheEmptyCell = false;
+    for (const Move& m : moves) {
+        BoardFixture f;
+        ASSERT_TRUE(f.Play(kWalled));
+        ASSERT_EQ(f.ChipAt(1, 0), nullptr);
+        besideTheEmptyCell = besideTheEmptyCell || (m.from == Utils::int2(2, 1) && m.to == Utils::int2(3, 1));
+        EXPECT_TRUE(f.PlayerSwap(m.from, m.to)) << m.from.ToString() << " with " << m.to.ToString();
+        EXPECT_GT(f.scene.Get<Kestrel::SessionAssistant>()->matchCount, 0) << "and its match is taken";
+    }
+    EXPECT_TRUE(besideTheEmptyCell) << "the red column beside the empty cell is offered";
+}

@@ -259,7 +259,9 @@ TEST(MatchSolutions, NeighbourHitsLayersAndJam) {
         ASSERT_TRUE(f.Build("Rm R R G", jam));
         std::optional<Solution> line = f.scene.Get<Kestrel::SessionAssistant>()->MatchAnaliz(f.SlotAt(0, 0));
         ASSERT_TRUE(line);
-        EXPECT_EQ(line->potential, 2 * 3 + (3 - 1) * 10) << "two chips would newly get jam";
+        // Each chip rates 2, and 100 more on a cell without jam; the match adds 10 for each chip
+        // it would newly put jam under.
+        EXPECT_EQ(line->potential, 2 * 3 + 2 * 100 + (3 - 1) * 10) << "two chips would newly get jam";
     }
     BoardFixture f;
     BoardFixture::Level level;

@@ -2,6 +2,7 @@
 // exit status of a level played to its end.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "app/options.h"
 #include "engine/json_full.h"
 #include "engine/random.h"
+#include "game/scene/level_driver.h"
+#include "game/session/session_assistant.h"
+#include "tests/support/board_fixture.h"
 
 namespace GoalTests {
 namespace {
@@ -110,6 +114,32 @@ TEST(Replay, PlayedToItsEndAWinExitsWithZeroAndALossWithThree) {
     const Outcome timed = Replay(SampleLevel("goals_timed.json"), true);
     EXPECT_EQ(timed.status, Kestrel::App::kExitWin) << timed.err;
     EXPECT_EQ(timed.dump["timeLeft"], 0);
+}
+
+TEST(Replay, ALevelLostBeforeItCanBePlayedEndsAsALoss) {
+    // Two cells side by side: no swap can ever line up three, so no shuffle finds a move.
+    const std::string path = ::testing::TempDir() + "replay_no_move.json";
+    std::ofstream(path) << R"({"number": 3, "width": 2, "height": 1, "color_count": 2, "limit": 5, "target": "Score",
+      "slot": [{"x": 0, "y": 0, "chip": "SimpleChip", "color_id": 1}, {"x": 1, "y": 0, "chip": "SimpleChip", "color_id": 2}]})";
+    for (bool toTheEnd : {true, false}) {
+        const Outcome r = Replay(path, toTheEnd);
+        EXPECT_EQ(r.status, toTheEnd ? Kestrel::App::kExitLoss : 0) << r.err;
+        EXPECT_EQ(r.dump["result"], "lose");
+        EXPECT_EQ(r.dump["swapEvent"], 0);
+    }
+}
+
+TEST(Replay, AResultThatComesWhileTheBoardSettlesEndsTheWait) {
+    Kestrel::Testing::BoardFixture f;
+    Kestrel::LevelDriver driver(f.world, f.scene);
+    std::string error;
+    ASSERT_TRUE(driver.Start(f.Profile("R G B\nG B R\nB R G"), &error)) << error;
+    // As when the duel opponent takes the last of the player's cells during its turn.
+    f.scene.Get<Kestrel::SessionAssistant>()->ShowLosePopup();
+    const double before = driver.simulatedSeconds();
+    EXPECT_TRUE(driver.WaitStill(&error)) << error;
+    EXPECT_LT(driver.simulatedSeconds() - before, 5.0) << "it does not wait for a board that no longer plays";
+    EXPECT_EQ(f.scene.Get<Kestrel::SessionAssistant>()->result, Kestrel::SessionAssistant::Result::Lose);
 }
 
 }  // namespace

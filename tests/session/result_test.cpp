@@ -19,14 +19,6 @@ using Kestrel::Chip;
 using Kestrel::UserProfile;
 using Result = SessionAssistant::Result;
 
-// One move: (2, 0) with (2, 1) lines up three reds at the bottom; the top row makes new pieces.
-constexpr const char* kOneMove = R"(
-    Rg Gg Bg Yg Og
-    G  B  Y  O  R
-    B  Y  O  R  G
-    Y  O  R  G  B
-    R  R  G  B  Y)";
-
 int LineBombs() {
     int n = 0;
     for (Chip* c : Kestrel::PieceTools::BoardChips())

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/application.h"
 #include "engine/key_value_store.h"
+#include "engine/network_probe.h"
 #include "engine/time.h"
 #include "game/board/field_assistant.h"
 #include "game/board/game_camera.h"
@@ -276,6 +279,29 @@ TEST(LevelStart, PagesSessionAndCamera) {
         ASSERT_TRUE(f.Play(kBoard, level));
         EXPECT_EQ(f.scene.Get<Kestrel::SessionAssistant>()->movesCount, 25);
         Engine::Application::ForceOffline(false);
+    }
+    {
+        // So does a machine without a network, unless the backend it is set to reach runs on it
+        // (as the shipped settings' gateway does) and loopback is up.
+        struct Machine : Engine::NetworkProbe {
+            Engine::NetworkState state;
+            Engine::NetworkState Query() override { return state; }
+        };
+        auto machine = std::make_shared<Machine>();
+        Engine::Application::SetNetworkProbe(machine);
+        for (auto [state, local, moves] : {std::tuple{Engine::NetworkState{false, false}, true, 25},
+                                           std::tuple{Engine::NetworkState{false, true}, true, 20},
+                                           std::tuple{Engine::NetworkState{false, true}, false, 25},
+                                           std::tuple{Engine::NetworkState{true, true}, false, 20}}) {
+            machine->state = state;
+            BoardFixture f;
+            Engine::Application::SetLocalServicesOnly(local);
+            ASSERT_TRUE(f.Play(kBoard, level));
+            EXPECT_EQ(f.scene.Get<Kestrel::SessionAssistant>()->movesCount, moves)
+                << "routed " << state.routed << ", loopback " << state.loopback << ", local services " << local;
+        }
+        Engine::Application::SetNetworkProbe(nullptr);
+        Engine::Application::SetLocalServicesOnly(false);
     }
     {
         // A timed level shows its own goal page; a level with a tutorial ends on the tutorial page.

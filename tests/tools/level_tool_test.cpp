@@ -98,7 +98,7 @@ TEST_F(LevelTool, ValidateCatchesABrokenLevelOfEachKind) {
         {"a cell outside the board", [](Json& l) { l["slot"].push_back({{"x", 7}, {"y", 1}}); }, "lies outside the 5 x 5 board"},
         {"a goal this version cannot read", [](Json& l) { l["target"] = "Treasure"; }, "names a goal this version cannot read"},
         {"star scores that fall", [](Json& l) { l["star2"] = 100; }, "the star scores do not rise"},
-        {"no moves", [](Json& l) { l["limit"] = 0; }, "nothing can be played"},
+        {"no moves", [](Json& l) { l["limit"] = 0; }, "limit 0 is outside 1..9999"},
         {"an unknown piece kind", [](Json& l) { Cell(l, 2, 2)["chip"] = "GoldChip"; }, "the piece kind \"GoldChip\" is unknown"},
         {"an unknown blocker", [](Json& l) { Cell(l, 2, 2)["block"] = "Brick"; }, "the blocker \"Brick\" is unknown"},
         {"jelly goal without jelly", [](Json& l) { l["target"] = "Biscuit"; }, "the jelly goal has no cell with jelly"},

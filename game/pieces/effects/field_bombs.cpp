@@ -7,17 +7,23 @@
 #include "engine/skeleton_animation.h"
 #include "engine/world.h"
 #include "game/board/slot.h"
+#include "game/pieces/boosters/bombs_fill.h"
 #include "game/utils/utils.h"
 #include "game/pieces/chip.h"
 #include "game/pieces/effects/lightning.h"
 #include "game/pieces/piece_tools.h"
 #include "game/pieces/simple_chip.h"
+#include "game/pieces/goal_icons.h"
 #include "game/shell/audio_assistant.h"
 
 namespace Kestrel {
 
 void FieldBombs::Start() {
     if (Engine::GameObject* root = Slot::folder.get()) transform->SetParent(root->transform);
+    // The strike leaves from the bomb meter that filled up (a page without a meter leaves it
+    // where it was made).
+    if (Engine::Transform* meter = BombsFill::boosterTransform.get())
+        transform->SetPosition(GoalIcons::TargetPosition(meter));
     transform->localScale = Engine::Vector3::one();
     if (auto* anim = GetComponent<Engine::SkeletonAnimation>(); anim && anim->HasAnimation("play"))
         anim->SetAnimation(0, "play", true);
