@@ -34,8 +34,9 @@ BLOCKS = {"B": ("Block", 0), "2": ("Block", 1), "3": ("Block", 2), "a": ("Bag", 
           "c": ("Chocolate", 0), "n": ("Candle", 0), "w": ("Weed", 0), "k": ("KeyBox", 0),
           "t": ("Thorn", 0)}
 HOLDS_PIECE = {"Bag", "Chocolate"}
+PERMANENT = {"Candle", "KeyBox", "Thorn"}
 STONES = {"s": 1, "S": 2, "Z": 3}
-SPECIALS = {"h": "HLineBomb", "v": "VLineBomb", "x": "SimpleBomb", "+": "CrossBomb",
+BOMB_CHIPS = {"h": "HLineBomb", "v": "VLineBomb", "x": "SimpleBomb", "+": "CrossBomb",
             "r": "UltraColorBomb", "l": "Ladybird"}
 # Cells whose piece takes part in colour matches at the start.
 MATCHING = set(".Gcuhvx+lo") - set("o")
@@ -138,6 +139,11 @@ class Level:
 
     def validate_shape(self):
         assert self.width <= 9 and self.height <= 9, (self.number, self.width, self.height)
+        for p, ch in self.cells.items():
+            block = BLOCKS.get(ch)
+            if block and block[0] in ("Candle", "KeyBox"):
+                # Nothing ever reaches a layer under a blocker that stays.
+                assert self.under.get(p, ".") in ". e", ("layer under a %s" % block[0], self.number, p)
         for p in self.teleports:
             assert self.is_cell(p) and self.is_cell(self.teleports[p]), (self.number, p)
 
@@ -165,8 +171,8 @@ class Level:
                         s["stone_level"] = STONES[ch]
                 elif ch == "u":
                     s["chip"] = "BunnyChip"
-                elif ch in SPECIALS:
-                    s["chip"] = SPECIALS[ch]
+                elif ch in BOMB_CHIPS:
+                    s["chip"] = BOMB_CHIPS[ch]
                 elif ch == "o" or (block and block[0] not in HOLDS_PIECE):
                     pass
                 else:
@@ -320,9 +326,6 @@ def run(path, seed, number=None, autoplay=None, timeout=900):
             "remain": d["remainMoves"], "result": d["result"], "moves": d["movesCount"],
             "goals": d["goals"], "reached": d["reachedTheTargets"], "err": p.stderr[-400:],
             "timeLeft": d.get("timeLeft")}
-
-
-PERMANENT = {"Candle", "KeyBox", "Thorn"}
 
 
 def rotate(side, n):

@@ -70,7 +70,9 @@ def quantile(values, q):
 
 
 def faults(results):
-    return [r for r in results if r["rc"] not in (0, 3)]
+    # A game that reached its result counts as played even when the runner then gave up
+    # waiting for a still board (a lost duel does that); see the report.
+    return [r for r in results if r["rc"] not in (0, 3) and r.get("result") not in ("win", "lose")]
 
 
 def score_only(lv):
@@ -172,7 +174,8 @@ def tune_level(lv, target, log):
             step = max(50, round_to(abs(err) * (quantile(scores, 0.5) or 1000) * 0.6, 50))
             setting = dict(setting, star1=setting["star1"] + (step if err > 0 else -step))
         else:
-            setting = dict(setting, limit=max(3, setting["limit"] + (-1 if err > 0 else 1)))
+            step = max(1, int(round(abs(err) * setting["limit"] * 0.4)))
+            setting = dict(setting, limit=max(3, setting["limit"] + (-step if err > 0 else step)))
     # Keep the tried setting closest to the target.
     best = min(tried.values(), key=lambda sr: abs(sr[1]["rate"] - target))
     setting, result = best
@@ -185,20 +188,45 @@ def episode_levels(ep):
     return episodes.EPISODES[ep]
 
 
+HARD_COUNT = 20
+
+
+def hard_levels(state):
+    """The levels marked Hard: the two hardest of each episode (when hard at all), then the
+    hardest of the rest until about one level in seven is marked, all by checked win rate."""
+    rate = {int(k): v["check"]["rate"] for k, v in state.items() if int(k) > 0}
+    hard = set()
+    for ep in sorted(episodes.EPISODES):
+        numbers = [lv.number for lv, _ in episodes.EPISODES[ep] if lv.number in rate]
+        hard |= {n for n in sorted(numbers, key=lambda n: (rate[n], n))[:2] if rate[n] <= 0.4}
+    for n in sorted(rate, key=lambda n: (rate[n], n)):
+        if len(hard) >= HARD_COUNT:
+            break
+        hard.add(n)
+    return hard
+
+
 def difficulty(state, number):
-    """Hard for the hardest levels by checked win rate (about one in seven), Easy for the easiest."""
-    rates = sorted((v["check"]["rate"], int(k)) for k, v in state.items() if int(k) > 0)
-    hard_count = max(1, round(len(rates) / 7))
-    hard = {n for _, n in rates[:hard_count]}
-    if number in hard:
+    if number in hard_levels(state):
         return "Hard"
-    rate = state[str(number)]["check"]["rate"]
-    return "Easy" if rate >= 0.8 else "Normal"
+    return "Easy" if state[str(number)]["check"]["rate"] >= 0.8 else "Normal"
 
 
 def final_json(lv, entry, diff):
     s = entry["stars"]
     return lv.to_json(limit=entry["limit"], stars=tuple(s), difficult=diff)
+
+
+def dumps_level(level, indent="  "):
+    """One key a line, one cell a line: readable, and a change to a cell is a one-line diff."""
+    lines = []
+    for k, v in level.items():
+        if isinstance(v, list):
+            inner = (",\n" + indent * 2).join(json.dumps(e, separators=(", ", ": ")) for e in v)
+            lines.append('%s"%s": [\n%s%s\n%s]' % (indent, k, indent * 2, inner, indent))
+        else:
+            lines.append("%s%s: %s" % (indent, json.dumps(k), json.dumps(v)))
+    return "{\n" + ",\n".join(lines) + "\n}"
 
 
 def write_episode(ep, state):
@@ -210,9 +238,11 @@ def write_episode(ep, state):
             raise SystemExit("level %d is not tuned yet" % lv.number)
         out.append(final_json(lv, entry, difficulty(state, lv.number)))
     path = os.path.join(OUT, "ep_%04d.json" % ep)
+    body = ",\n".join("    " + dumps_level(lv).replace("\n", "\n    ") for lv in out)
+    text = '{\n  "version": 1,\n  "levels": [\n' + body + "\n  ]\n}\n"
+    assert json.loads(text) == {"version": 1, "levels": out}
     with open(path, "w") as f:
-        json.dump({"version": 1, "levels": out}, f, indent=1)
-        f.write("\n")
+        f.write(text)
     return path
 
 
@@ -223,8 +253,10 @@ def write_record(state):
         "Every shipped level was played by the game's greedy bot (`plumtide --headless --autoplay`,",
         "the best-rated move each turn) on seeds it was not tuned on. `runs` games were played on the",
         "finished level; `win` is the share the bot won; `limit` is the move limit (for the tournament",
-        "level, seconds); `used` is the median share of the limit a winning game needed; `star1` is",
-        "the one-star score (the goal of score levels). Made with scripts/levels/tune.py.",
+        "level, seconds); `used` is the median share of the limit a winning game needed (for the",
+        "tournament level, which always ends on the win page, the median number of swaps in its",
+        "minute); `star1` is the one-star score (the goal of score levels). Made with",
+        "scripts/levels/tune.py; the pictures the levels are drawn from are in scripts/levels/episodes.py.",
         "",
         "| level | runs | win | limit | used | star1 | difficult | goal |",
         "|---|---|---|---|---|---|---|---|",
@@ -238,15 +270,52 @@ def write_record(state):
         c = e["check"]
         lv = by_number.get(n) or episodes.TOURNAMENT
         diff = "Normal" if n == 0 else difficulty(state, n)
-        used = "-" if c["used_share"] is None else "%d%%" % round(100 * c["used_share"])
+        if n == 0:
+            used = "%d swaps" % c["swaps_median"]
+        else:
+            used = "-" if c["used_share"] is None else "%d%%" % round(100 * c["used_share"])
         lines.append("| %d | %d | %d%% | %d | %s | %d | %s | %s |" % (
             n, c["runs"], round(100 * c["rate"]), e["limit"], used, e["stars"][0], diff, lv.goal))
     with open(os.path.join(OUT, "TUNING.md"), "w") as f:
         f.write("\n".join(lines) + "\n")
 
 
+def tune_tournament(state):
+    """The timed level always ends on the win page; its one-star score only decides whether
+    a game stops early with its seconds left burnt into bombs. Set it so that most games
+    play most of the minute."""
+    lv = episodes.TOURNAMENT
+    huge = (10 ** 8, 2 * 10 ** 8, 3 * 10 ** 8)
+    rs = play(lv.to_json(stars=huge), SEARCH_SEEDS)
+    scores = [r["score"] for r in rs if "score" in r]
+    star1 = round_to(quantile(scores, 0.6), 500)
+    setting = {"limit": lv.limit, "star1": star1}
+    rs = play(lv.to_json(stars=(star1, star1 * 2, star1 * 3)), CHECK_SEEDS)
+    swaps = [r["swaps"] for r in rs if "swaps" in r]
+    early = [r for r in rs if r.get("score", 0) >= star1]
+    result = {"runs": len(rs), "wins": sum(r.get("result") == "win" for r in rs),
+              "rate": sum(r.get("result") == "win" for r in rs) / len(rs),
+              "used_median": None, "used_share": None, "swaps_median": quantile(swaps, 0.5),
+              "swaps_min": min(swaps), "reached_star1": len(early) / len(rs),
+              "faults": [{"seed": r["seed"], "rc": r["rc"]} for r in faults(rs)]}
+    final = sorted(r["score"] for r in rs if "score" in r)
+    stars = [star1, max(round_to(quantile(final, 0.7), 500), star1 + 2000),
+             max(round_to(quantile(final, 0.92), 500), star1 + 5000)]
+    state["0"] = {"limit": lv.limit, "star1": star1, "target": None, "check": result, "stars": stars}
+    path = os.path.join(pl.ROOT, "content", "levels", "authored", "tournament.json")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(dumps_level(lv.to_json(stars=tuple(stars))) + "\n")
+    print("tournament: stars %s, %d games, median %d swaps (fewest %d), %.0f%% reached one star" % (
+        stars, len(rs), result["swaps_median"], result["swaps_min"], 100 * result["reached_star1"]))
+
+
 def main(argv):
     state = load_state()
+    if argv and argv[0] == "--tournament":
+        tune_tournament(state)
+        save_state(state)
+        return
     if argv and argv[0] == "--record":
         write_record(state)
         return
