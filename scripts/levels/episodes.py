@@ -45,6 +45,7 @@ ep(1, [
         ".......",
         " ..... ",
     ], "Score", 14, colors=4, tutorial="MATCH_BASIC", name="cushion",
+        move=((4, 2), (4, 3)),
         pattern=colors(
             "       ",
             "       ",
@@ -65,6 +66,7 @@ ep(1, [
         "   ...   ",
         "    .    ",
     ], "Score", 16, colors=5, tutorial="MATCH_4LINE", name="diamond",
+        move=((4, 3), (4, 4)),
         pattern=colors(
             "         ",
             "         ",
@@ -98,6 +100,7 @@ ep(1, [
             "....1....",
             ".........",
         ],
+        move=((5, 3), (5, 4)),
         pattern=colors(
             "         ",
             "         ",
@@ -131,6 +134,7 @@ ep(1, [
             "    1    ",
             "         ",
         ],
+        move=((5, 5), (4, 5)),
         pattern=colors(
             "         ",
             "         ",
@@ -164,6 +168,7 @@ ep(1, [
             "    1    ",
             "    1    ",
         ],
+        move=((4, 3), (4, 4)),
         pattern=colors(
             "         ",
             "         ",
@@ -208,15 +213,16 @@ ep(1, [
         "2......2",
         "........",
     ], "Block", 20, colors=5, tutorial="MISSION_BLOCK", outer="SUBOOSTER_BOMBS", name="fence",
+        move=((2, 0), (2, 1)),
         pattern=colors(
             "        ",
             "        ",
             "        ",
             "        ",
             "        ",
+            "        ",
             " 1 1    ",
-            "  1     ",
-            "        ")), EASY),
+            "  1     ")), EASY),
     # 8. A castle: block walls and towers; five in a row makes a rainbow.
     (Level(8, [
         ".. ... ..",
@@ -229,6 +235,7 @@ ep(1, [
         "2..   ..2",
         "...   ...",
     ], "Block", 22, colors=5, tutorial="MATCH_5RAINBOW", name="castle",
+        move=((4, 3), (4, 4)),
         pattern=colors(
             "         ",
             "         ",
@@ -273,6 +280,7 @@ ep(1, [
         "........",
         "........",
     ], "Bag", 20, colors=5, tutorial="MISSION_BAG", outer="SUBOOSTER_RAINBOW", name="market",
+        move=((2, 0), (2, 1)),
         pattern=colors(
             "        ",
             "        ",
@@ -338,6 +346,7 @@ ep(1, [
         ".......",
     ], "Chocolate", 20, colors=5, tutorial="MISSION_CHOCOLATE", outer="SUBOOSTER_LADYBIRD",
         name="chocolate bar",
+        move=((0, 2), (1, 2)),
         pattern=colors(
             "       ",
             "       ",
@@ -399,6 +408,7 @@ ep(2, [
         ".n.....n.",
         " ...n... ",
     ], "Candle", 20, colors=5, tutorial="MISSION_CANDLE", name="birthday cake",
+        move=((3, 6), (3, 7)),
         pattern=colors(
             "         ",
             " 11      ",
@@ -468,6 +478,7 @@ ep(2, [
         "  ..w..  ",
         "   ...   ",
     ], "Weed", 20, colors=5, tutorial="MISSION_WEED", name="flower pot",
+        move=((3, 4), (3, 5)),
         pattern=colors(
             "         ",
             "         ",
@@ -569,6 +580,7 @@ ep(2, [
             ".gg.gg.",
             ".......",
         ],
+        move=((3, 1), (3, 2)),
         pattern=colors(
             "       ",
             "       ",
@@ -693,6 +705,7 @@ ep(3, [
         ".........",
         ".........",
     ], "Stone", 20, colors=5, tutorial="MISSION_STONE", name="rock garden",
+        move=((3, 4), (3, 5)),
         pattern=colors(
             "         ",
             "         ",
@@ -831,6 +844,7 @@ ep(3, [
         " .u...u. ",
         "  .....  ",
     ], "Bunny", 20, colors=5, tutorial="MISSION_BUNNY", name="meadow",
+        move=((4, 5), (4, 6)),
         pattern=colors(
             "         ",
             "         ",
@@ -989,6 +1003,7 @@ ep(4, [
             ".......",
             "eeeeeee",
         ],
+        move=((4, 1), (4, 2)),
         pattern=colors(
             "       ",
             "       ",
@@ -1310,6 +1325,7 @@ ep(5, [
         ".........",
         ".........",
     ], "Lollipop", 20, colors=5, lollipops=16, tutorial="MISSION_KEYBOX", name="treasure chests",
+        move=((3, 3), (3, 4)),
         pattern=colors(
             "         ",
             "         ",
@@ -1375,6 +1391,7 @@ ep(5, [
             ".......",
             " ..... ",
         ],
+        move=((2, 2), (2, 3)),
         pattern=colors(
             "       ",
             "       ",

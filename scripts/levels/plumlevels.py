@@ -62,7 +62,7 @@ class Level:
                  walls_h=(), walls_v=(), target_colors=None, sugar=0, stone_target=0,
                  bunny_target=0, lollipops=0, stones_portion=0.0, stones_level=0,
                  bunny_portion=0.0, ai=0.7, limitation="Moves", name="", chiplock="",
-                 pattern=None, pattern_seed=1):
+                 pattern=None, pattern_seed=1, move=None):
         self.number = number
         self.name = name
         self.cells, self.width, self.height = grid(cells)
@@ -93,8 +93,9 @@ class Level:
         self.limitation = limitation
         self.chiplock = chiplock
         self.validate_shape()
+        self.move = move
         if pattern:
-            self.preset = tutorial_colors(self, pattern, pattern_seed)
+            self.preset = tutorial_colors(self, pattern, pattern_seed, move)
 
     # --- board helpers -----------------------------------------------------------------
     def is_cell(self, p):
@@ -256,53 +257,51 @@ class Level:
         return "\n".join(lines)
 
 
-def tutorial_colors(lv, pattern, seed):
-    """A whole starting board for a tutorial: the pattern's colours where given, every other
-    matching cell coloured so that nothing lines up or squares up before the shown move."""
-    import random
-    rnd = random.Random(seed)
-    col = {}
-    for p, k in pattern.items():
-        assert lv.is_cell(p), (lv.number, p)
-        col[p] = k
-
-    def clash(p, k):
-        x, y = p
-        same = lambda q: col.get(q) == k
+def matched_cells(col):
+    """Cells in a line of three or more, or in a 2x2 square, of one colour."""
+    out = set()
+    for (x, y), k in col.items():
         for dx, dy in ((1, 0), (0, 1)):
-            for off in (-2, -1, 0):
-                line = [(x + (off + i) * dx, y + (off + i) * dy) for i in range(3)]
-                if all(q == p or same(q) for q in line):
-                    return True
-        for dx in (-1, 0):
-            for dy in (-1, 0):
-                sq = [(x + dx + i, y + dy + j) for i in (0, 1) for j in (0, 1)]
-                if all(q == p or same(q) for q in sq):
-                    return True
-        return False
+            run = [(x + i * dx, y + i * dy) for i in range(3)]
+            if all(col.get(q) == k for q in run):
+                out |= set(run)
+        sq = [(x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1)]
+        if all(col.get(q) == k for q in sq):
+            out |= set(sq)
+    return out
 
-    for p, k in pattern.items():
-        del col[p]
-        assert not clash(p, k), ("the tutorial pattern matches by itself", lv.number, p)
-        col[p] = k
-    for y in range(lv.height):
-        for x in range(lv.width):
-            p = (x, y)
-            if p in col or lv.cells.get(p, " ") not in MATCHING:
+
+def tutorial_colors(lv, pattern, seed, move=None):
+    """A whole starting board for a tutorial: the pattern's colours where given, every other
+    matching cell coloured so that nothing matches before the shown move, and the move
+    (two cells) matches exactly the pattern's colour-1 cells, nothing more."""
+    import random
+    for p in pattern:
+        assert lv.is_cell(p) and lv.cells[p] in MATCHING, ("pattern on a cell without a piece", lv.number, p)
+    for attempt in range(500):
+        rnd = random.Random(seed + attempt)
+        col = dict(pattern)
+        for y in range(lv.height):
+            for x in range(lv.width):
+                p = (x, y)
+                if p in col or lv.cells.get(p, " ") not in MATCHING:
+                    continue
+                options = [k for k in range(1, lv.colors + 1) if p not in matched_cells({**col, p: k})]
+                col[p] = rnd.choice(options or list(range(1, lv.colors + 1)))
+        if matched_cells(col):
+            continue
+        if move:
+            a, b = move
+            after = dict(col)
+            after[a], after[b] = col[b], col[a]
+            want = {q for q, k in pattern.items() if after.get(q) == 1} | {q for q in (a, b) if after[q] == 1}
+            if matched_cells(after) != want:
                 continue
-            options = [k for k in range(1, lv.colors + 1) if not clash(p, k)]
-            col[p] = rnd.choice(options or list(range(1, lv.colors + 1)))
-    rows = []
-    for y in range(lv.height - 1, -1, -1):
-        rows.append("".join(str(col.get((x, y), ".")) for x in range(lv.width)))
-    return grid(rows, lv.width)[0]
-
-
-def write_episode(path, levels, **overrides):
-    data = {"version": 1, "levels": [lv.to_json(**overrides.get(lv.number, {})) for lv in levels]}
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+        rows = []
+        for y in range(lv.height - 1, -1, -1):
+            rows.append("".join(str(col.get((x, y), ".")) for x in range(lv.width)))
+        return grid(rows, lv.width)[0]
+    raise AssertionError(("no starting board fits the tutorial move", lv.number))
 
 
 def run(path, seed, number=None, autoplay=None, timeout=900):
