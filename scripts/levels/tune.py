@@ -2,8 +2,13 @@
 """Tunes the shipped levels with the game's greedy bot and writes the episode files.
 
     scripts/levels/tune.py EPISODE [LEVEL ...]      tune one episode (or some of its levels)
-    scripts/levels/tune.py --write EPISODE          write the episode from the stored results
+    scripts/levels/tune.py --probe EPISODE [LEVEL ...]  first guess only, to size a design
+    scripts/levels/tune.py --tournament             tune and write the tournament level
+    scripts/levels/tune.py --write EPISODE ...      write episodes from the stored results
     scripts/levels/tune.py --record                 rewrite content/episodes/TUNING.md
+
+Results are kept in scripts/levels/tuning_state.json, so --write and --record need no games.
+Tutorial fields are dropped for the bot's games: it cannot follow a tutorial page.
 
 For a level whose only goal is the score, the move limit is part of the design and the
 tuner chooses the one-star score: the bot plays the whole limit with an unreachable goal
