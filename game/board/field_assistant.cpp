@@ -346,7 +346,10 @@ Engine::Routine FieldAssistant::StartLevelRoutine() {
         session->eventCount += 1;
         session->StartSession(profile->target, profile->limitation);
     }
-    StartFieldRoutine(profile->tutorial != TutorialType::NONE ? "Tutorial" : "Field");
+    // A level that teaches opens on its tutorial once the tutorial part has installed itself into
+    // the session; until then it opens on the board like any other.
+    const bool tutorials = session && session->hooks.tutorialRunning;
+    StartFieldRoutine(profile->tutorial != TutorialType::NONE && tutorials ? Pages::Tutorial : Pages::Field);
 }
 
 Engine::RoutineHandle FieldAssistant::StartFieldRoutine(std::string page2) {
@@ -356,7 +359,7 @@ Engine::RoutineHandle FieldAssistant::StartFieldRoutine(std::string page2) {
 Engine::Routine FieldAssistant::OnStartGoalRoutine(std::string page2) {
     const LevelProfile* level = LevelProfile::main.get();
     const bool timed = level && level->limitation == Limitation::Time;
-    if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(timed ? "GoalTime" : "GoalMoves");
+    if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(timed ? Pages::GoalTime : Pages::GoalMoves);
     auto settled = [] { return CPanel::uiAnimation == 0; };
     co_await Utils::Utils::WaitFor(settled, 0);
     if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(page2);

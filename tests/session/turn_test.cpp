@@ -304,8 +304,10 @@ TEST(LevelStart, PagesSessionAndCamera) {
         Engine::Application::SetLocalServicesOnly(false);
     }
     {
-        // A timed level shows its own goal page; a level with a tutorial ends on the tutorial page.
+        // A timed level shows its own goal page; a level with a tutorial ends on the tutorial page
+        // (once a tutorial part is installed; without one it opens on the board).
         BoardFixture f;
+        f.scene.Get<Kestrel::SessionAssistant>()->hooks.tutorialRunning = [] { return false; };
         auto pages = RecordPages();
         level.limitation = Limitation::Time;
         std::shared_ptr<LevelProfile> profile = f.Profile(kBoard, level);
