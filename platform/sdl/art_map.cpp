@@ -142,7 +142,7 @@ const Scene& ForestScene() {
                                     {4.6, 13.0, 1.0, 2.0}, {-4.6, 17.8, 1.0, 3.0}, {0.2, 15.6, 1.2, 1.2}, {0.6, 7.0, 1.2, 1.2}};
         unsigned g = 0;
         for (auto& v : groves) {
-            p.Scatter(s.spots, kLolly, 12, v[0] - v[2], v[0] + v[2], v[1] - v[3] / 2, v[1] + v[3] / 2, 1.0, 1.45, 0.32, 1.3, 300 + 7 * g);
+            p.Scatter(s.spots, kLolly, 18, v[0] - v[2], v[0] + v[2], v[1] - v[3] / 2, v[1] + v[3] / 2, 1.0, 1.45, 0.32, 1.3, 300 + 7 * g);
             p.Scatter(s.spots, kTree, 6, v[0] - v[2], v[0] + v[2], v[1] - v[3] / 2, v[1] + v[3] / 2, 0.95, 1.25, 0.4, 1.1, 400 + 7 * g++);
         }
         p.Scatter(s.spots, kCane, 20, -5.1, 5.1, 0, 20.5, 0.8, 1.1, 0.2, 0.7, 121);
@@ -409,6 +409,17 @@ const Scene& TownScene() {
         Feature(s, p, kCupcakeHouse, -4.3, 4.4, 0.9, 0.7, 1);
         Feature(s, p, kCottage, -1.0, 16.4, 0.95, 0.7, 1);
         Feature(s, p, kCupcakeHouse, 4.3, 2.0, 0.85, 0.65, 2);
+        // Garden fences in front of the houses, where they clear the path.
+        for (const Spot& house : std::vector<Spot>(s.spots)) {
+            if (house.kind != kCupcakeHouse && house.kind != kCottage) continue;
+            const double len = 1.6 * house.s, y = house.y - 0.35;
+            bool clear = true;
+            for (double t = -0.5; t <= 0.5 && clear; t += 0.125) clear = p.ClearOfPath(house.x + t * len, y, 0.12, 0.45);
+            if (!clear) continue;
+            Spot fence{house.x, y, len, kFence, 0};
+            s.spots.push_back(fence);
+            p.Take(fence, len / 2);
+        }
         // Street lamps along the path, on whichever side has room.
         for (double at = 1.0; at < s.path.length() - 1; at += 1.15) {
             Vec q = s.path.At(at), d = s.path.Direction(at);

@@ -1133,13 +1133,20 @@ void Scoop(cairo_t* cr, double x, double y, double s, Rgb body, unsigned seed) {
         }
         Fill(cr, bits[c]);
     }
-    // Snow drifted against its foot.
-    std::vector<Circle> drifts;
-    for (int k = 0; k < 7; ++k) {
-        double t = (k + 0.5) / 7, r = (0.16 + 0.1 * Jitter(seed, k + 60)) * s;
-        drifts.push_back({x + (-1.1 + 2.2 * t) * s, y + r * 0.35, r});
+    // Snow drifted against its foot: a few low, uneven mounds.
+    std::vector<Vec> drift;
+    drift.push_back({x - 1.25 * s, y - 0.04 * s});
+    for (int k = 0; k <= 6; ++k) {
+        double t = k / 6.0, bump = 0.1 + 0.16 * Jitter(seed, k + 60);
+        drift.push_back({x + (-1.15 + 2.3 * t) * s, y + bump * s});
     }
-    BallCluster(cr, drifts, {0.97, 0.98, 1}, 0.3);
+    drift.push_back({x + 1.25 * s, y - 0.04 * s});
+    drift.push_back({x, y - 0.1 * s});
+    Shape snow = [drift](cairo_t* c) { SmoothClosed(c, drift); };
+    Outlined(cr, snow, x, y + 0.06 * s, 2.5 * s, 0.3 * s, 0.015 * s, {0.72, 0.78, 0.92}, {0.97, 0.98, 1});
+    cairo_new_path(cr);
+    for (int k = 1; k <= 5; k += 2) Art::EllipsePath(cr, x + (-1.15 + 2.3 * k / 6.0) * s - 0.08 * s, y + 0.1 * s, 0.18 * s, 0.04 * s);
+    Fill(cr, kWhite);
     Ball(cr, x + 0.04 * s, top + 0.1 * s, 0.13 * s, {0.9, 0.1, 0.2}, 0.9);
     cairo_move_to(cr, x + 0.06 * s, top + 0.22 * s);
     cairo_curve_to(cr, x + 0.1 * s, top + 0.34 * s, x + 0.18 * s, top + 0.4 * s, x + 0.26 * s, top + 0.42 * s);
@@ -1540,12 +1547,8 @@ void River(cairo_t* cr, const std::vector<Vec>& centre, double width, Rgb body, 
 // ---- placement -------------------------------------------------------------------------------------
 Placer::Placer(const MapPath& path, std::vector<Vec> buttons, double height) : path_(path), buttons_(std::move(buttons)), height_(height) {}
 
-bool Placer::Free(double x, double y, double radius, double rise) const {
+bool Placer::ClearOfPath(double x, double y, double radius, double rise) const {
     if (y - radius * 0.4 < kSeamBand + 0.1 || y + rise > height_ - kSeamBand - 0.15) return false;
-    for (const KeepOut& k : keep_)
-        if (std::hypot(x - k.x, y - k.y) < k.r + radius) return false;
-    for (const KeepOut& k : taken_)
-        if (std::hypot(x - k.x, (y - k.y) * 1.4) < (k.r + radius) * 0.8) return false;
     for (const Vec& b : buttons_) {
         // A button, its stars and the icons that stand above it.
         if (std::fabs(x - b.x) < 0.75 + radius && y + rise > b.y - 0.7 && y < b.y + 1.45) return false;
@@ -1555,6 +1558,14 @@ bool Placer::Free(double x, double y, double radius, double rise) const {
         if (path_.Distance(p) < kPathWidth * 0.5 + radius + 0.08) return false;
     }
     return true;
+}
+
+bool Placer::Free(double x, double y, double radius, double rise) const {
+    for (const KeepOut& k : keep_)
+        if (std::hypot(x - k.x, y - k.y) < k.r + radius) return false;
+    for (const KeepOut& k : taken_)
+        if (std::hypot(x - k.x, (y - k.y) * 1.4) < (k.r + radius) * 0.8) return false;
+    return ClearOfPath(x, y, radius, rise);
 }
 
 void Placer::Scatter(std::vector<Spot>& out, int kind, int tries, double x0, double x1, double y0, double y1, double smin,
@@ -1629,6 +1640,7 @@ void DrawSpot(cairo_t* cr, const Spot& s, const Palette& p) {
             break;
         }
         case kFlag: Flag(cr, s.x, s.y, s.s, p.gumdrops[v % 3]); break;
+        case kFence: FenceRun(cr, s.x - s.s / 2, s.x + s.s / 2, s.y, {0.95, 0.45, 0.6}, kWhite); break;
         case kFlowerBed: {
             static const Rgb c[4] = {{1, 0.5, 0.68}, {1, 0.88, 0.3}, {1, 1, 1}, {0.72, 0.55, 1}};
             FlowerBed(cr, s.x, s.y, s.s, c[v % 4], c[(v + 1) % 4], v);
@@ -1638,8 +1650,10 @@ void DrawSpot(cairo_t* cr, const Spot& s, const Palette& p) {
 }
 
 void DrawSpots(const Canvas& cv, const Scene& sc, const Palette& p) {
-    for (const Spot& s : sc.spots)
-        if (cv.Sees(s.y - 0.4 * s.s, s.y + 1.6 * s.s)) DrawSpot(cv.cr, s, p);
+    for (const Spot& s : sc.spots) {
+        const double reach = s.kind == kFence ? 0.5 : 1.6 * s.s;  // a fence's scale is its length
+        if (cv.Sees(s.y - (s.kind == kFence ? 0.1 : 0.4 * s.s), s.y + reach)) DrawSpot(cv.cr, s, p);
+    }
 }
 
 // The seams of an episode location: the shared verge at the bottom and at the top.

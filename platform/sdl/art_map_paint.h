@@ -151,6 +151,8 @@ public:
     void Scatter(std::vector<Spot>& out, int kind, int tries, double x0, double x1, double y0, double y1, double smin,
                  double smax, double radius, double rise, unsigned seed);
     bool Free(double x, double y, double radius, double rise) const;
+    // Only the path, the buttons and the seam bands, not the other props.
+    bool ClearOfPath(double x, double y, double radius, double rise) const;
     void Take(const Spot& s, double radius) { taken_.push_back({s.x, s.y, radius}); }
 
 private:
@@ -203,6 +205,7 @@ enum Kind {
     kLighthouse,
     kScoop,
     kFlag,
+    kFence,  // s is its length
 };
 
 // The colours a landscape gives its props.

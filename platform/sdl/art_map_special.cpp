@@ -29,11 +29,12 @@ void Meadow(const Canvas& cv, double yLo, double yHi) {
     }
 }
 
-// Groves and flowers round the edges of a special location.
+// Groves down both sides of a special location, bushes and flowers in between.
 void Dress(Scene& s, Placer& p, double y0, double y1, unsigned seed) {
-    const double groves[][4] = {{-4.5, 0, 0.9, 0}, {4.5, 0, 0.9, 0}};
-    for (int k = 0; k < 2; ++k)
-        p.Scatter(s.spots, kTree, 40, groves[k][0] - groves[k][2], groves[k][0] + groves[k][2], y0, y1, 0.95, 1.3, 0.4, 1.1, seed + unsigned(k));
+    for (int side = 0; side < 2; ++side) {
+        const double x = side ? 4.5 : -4.5;
+        p.Scatter(s.spots, kTree, 40, x - 0.9, x + 0.9, y0, y1, 0.95, 1.3, 0.4, 1.1, seed + unsigned(side));
+    }
     p.Scatter(s.spots, kBush, 40, -5.2, 5.2, y0, y1, 0.8, 1.15, 0.34, 0.3, seed + 5);
     p.Scatter(s.spots, kFlowerBed, 50, -5.1, 5.1, y0, y1, 0.8, 1.2, 0.3, 0.2, seed + 7);
     p.Scatter(s.spots, kGumdrop, 14, -5.2, 5.2, y0, y1, 0.8, 1.1, 0.36, 0.3, seed + 9);
@@ -106,7 +107,7 @@ void PaintStart(const Canvas& cv) {
         for (int k = 0; k < 10; ++k) Twinkle(cr, -5 + 10 * Jitter(404, k), -2.3 + 1.7 * Jitter(405, k), 0.08, 0.85);
         cairo_restore(cr);
         cairo_path_destroy(water);
-        // The jetty, and a boat tied to it.
+        // A jetty on its posts, and an island off the shore.
         Outlined(
             cr, [](cairo_t* c) { cairo_rectangle(c, 2.3, -1.9, 0.6, 1.9); }, 2.6, -0.95, 0.6, 1.9, 0.03, {0.45, 0.28, 0.14}, {0.85, 0.62, 0.38});
         cairo_new_path(cr);
@@ -354,6 +355,8 @@ void PaintChampion(const Canvas& cv) {
 
 namespace {
 // ---- coming soon -----------------------------------------------------------------------------------
+const Vec kCones[4] = {{-1.5, 2.1}, {1.45, 1.9}, {-2.9, 3.0}, {2.8, 3.3}};
+
 const Scene& SoonScene() {
     static const Scene sc = [] {
         Scene s = NewScene("MapComingSoon");
@@ -362,7 +365,7 @@ const Scene& SoonScene() {
         p.Keep({t[0] + t[2] / 2, t[1] + t[3] / 2 - 0.6, 3.2});
         p.Keep({-3.6, 5.6, 1.3});  // scaffolds
         p.Keep({3.6, 6.4, 1.3});
-        for (const Vec& c : {Vec{-1.5, 2.1}, Vec{1.45, 1.9}, Vec{-2.9, 3.0}, Vec{2.8, 3.3}}) p.Keep({c.x, c.y, 0.3});
+        for (const Vec& c : kCones) p.Keep({c.x, c.y, 0.3});
         Dress(s, p, 0.9, 8.4, 210);
         SortForDrawing(s.spots);
         s.grass = GrassSpots(s.path, -5.1, 5.1, 0.8, 8.6, 160, 101);
@@ -392,6 +395,13 @@ void PaintComingSoon(const Canvas& cv) {
         CloudBank(cv, edge - 0.4, edge + 1.4, false, 73);
         CloudBank(cv, edge + 1.2, sc.loc->height + sc.loc->above, false, 79);
     }
+    if (cv.Sees(2.5, 5)) {
+        // A little square where the path stops at the sign.
+        Art::EllipsePath(cr, 0, 3.75, 1.55, 0.52);
+        Fill(cr, {0.6, 0.38, 0.2});
+        Art::EllipsePath(cr, 0, 3.75, 1.49, 0.46);
+        Fill(cr, {0.99, 0.89, 0.68});
+    }
     PaintPath(cv, sc.path, sc.buttons, true, false);
     if (cv.Sees(2, 9)) {
         Scaffold(cr, -3.6, 4.4, 1.6, 2.4);
@@ -405,7 +415,7 @@ void PaintComingSoon(const Canvas& cv) {
         // The board sized so that its plain middle holds the game's text with a margin.
         const double w = t[2] + 0.6, h = t[3] + 0.6, by = t[1] - 0.3;
         Signboard(cr, t[0] + t[2] / 2, by - 0.35 * h, w, h);
-        for (const Vec& c : {Vec{-1.5, 2.1}, Vec{1.45, 1.9}, Vec{-2.9, 3.0}, Vec{2.8, 3.3}}) Cone(cr, c.x, c.y, 1.0);
+        for (const Vec& c : kCones) Cone(cr, c.x, c.y, 1.0);
     }
 }
 

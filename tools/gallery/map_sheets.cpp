@@ -158,6 +158,13 @@ void DrawStack(cairo_t* cr, const Stack& st, const View& v, int current, bool co
             if (level == current - 3) icon(p.friendFrame, 0);
             if (level == current) icon(p.me, 0);
         }
+        if (l.comingSoonText) {
+            // What the game writes on the sign, to judge the room it has.
+            const auto& r = *l.comingSoonText;
+            double cx = r[0] + r[2] / 2, cy = b + r[1] + r[3] / 2;
+            Label(cr, "More levels soon!", v.X(cx), v.Y(cy + r[3] * 0.18), 0.46 * v.ppu, true);
+            Label(cr, "12 March", v.X(cx), v.Y(cy - r[3] * 0.22), 0.4 * v.ppu, true);
+        }
         if (covered && current - 1 < st.firstLevel[i] && l.buttons > 0)
             Put(cr, p.cover, v.X(-kHalfWidth), v.Y(b + l.height), kWidth * v.ppu, l.height * v.ppu, 1);
     }
@@ -369,8 +376,10 @@ int MapSheets(const std::string& dir) {
     ok &= Screen(first, 720, 1280, true, mid, 20, dir + "/screen_720x1280_zoomed.png");
     ok &= Screen(first, 1280, 720, false, first.base[1] + 19.5, 20, dir + "/screen_1280x720.png");
     ok &= Screen(first, 1080, 2400, false, first.base[1] + 2, 20, dir + "/screen_1080x2400.png");
-    ok &= Screen(first, 720, 1280, false, -kTileHeight / 2 + 9.1 - 2.5, 20, dir + "/screen_start.png");
-    ok &= Screen(later, 720, 1280, false, later.top() - 9.1, 200, dir + "/screen_top.png");
+    // The camera stops 2.5 units beyond the first and the last connector.
+    const double halfH = 1024.0 * 1280 * 0.5 / (720 * 100.0);
+    ok &= Screen(first, 720, 1280, false, -2.5 + halfH, 1, dir + "/screen_start.png");
+    ok &= Screen(later, 720, 1280, false, later.base.back() + later.locations.back()->height + 2.5 - halfH, 200, dir + "/screen_top.png");
     ok &= Backgrounds(dir + "/backgrounds.png");
     ok &= PieceSheet(dir + "/pieces.png");
     {
