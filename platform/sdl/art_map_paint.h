@@ -37,10 +37,10 @@ void SmoothClosed(cairo_t* cr, const std::vector<Vec>& pts);
 void Blob(cairo_t* cr, double cx, double cy, double rx, double ry, double wobble, unsigned seed, int lobes = 9);
 // A curve through the points (not closed).
 void SmoothOpen(cairo_t* cr, const std::vector<Vec>& pts);
-// A shaded ball: light top left, reflected light low on the right.
 struct Circle {
     double x, y, r;
 };
+// A ball in flat cartoon tones: its shade, its body and a lit patch on the upper left.
 void Ball(cairo_t* cr, double x, double y, double r, Rgb base, double gloss = 0.7);
 // Overlapping balls shaded as one mass (tree tops, bushes).
 void BallCluster(cairo_t* cr, const std::vector<Circle>& balls, Rgb base, double gloss = 0.6);
