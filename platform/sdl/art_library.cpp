@@ -63,6 +63,9 @@ ArtCatalog::ArtCatalog() {
     RegisterEffectArt(*this);
     RegisterInterfaceArt(*this);
     RegisterHudArt(*this);
+    RegisterMapArt(*this);
+    RegisterMapPieceArt(*this);
+    RegisterMapBackgrounds(*this);
 }
 
 const ArtCatalog& ArtCatalog::Get() {
