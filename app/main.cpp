@@ -36,12 +36,7 @@ int RunHeadless(const App::Options& o) {
 }
 
 int RunWindowed(const App::Options& o) {
-    GameFlow::PlayList levels;
     std::string error;
-    if (!App::LoadPlayList(o, levels, &error)) {
-        std::fprintf(stderr, "plumtide: %s\n", error.c_str());
-        return 1;
-    }
     Platform::SdlPlatform platform;
     if (!platform.Open(Platform::PlatformOptions{}, &error)) {
         std::fprintf(stderr, "plumtide: cannot open a window: %s\nplumtide: run with --headless to play without a display\n",
@@ -52,23 +47,22 @@ int RunWindowed(const App::Options& o) {
     // the network as present, so that they play the same on every machine.
     Engine::Application::SetNetworkProbe(std::make_shared<Engine::SystemNetworkProbe>());
     Engine::World world;
-    App::WindowedGame game(std::move(levels));
+    App::WindowedGame game(o);
     if (!game.Start(world, &error)) {
         std::fprintf(stderr, "plumtide: %s\n", error.c_str());
         return 1;
     }
     platform.Run(world, o.seconds);
     Engine::KeyValueStore::main().Save();
+    if (!game.failed().empty()) {
+        std::fprintf(stderr, "plumtide: %s\n", game.failed().c_str());
+        return 1;
+    }
     return 0;
 }
 
 int RunScreenshot(const App::Options& o) {
-    GameFlow::PlayList levels;
     std::string error;
-    if (!App::LoadPlayList(o, levels, &error)) {
-        std::fprintf(stderr, "plumtide: %s\n", error.c_str());
-        return 1;
-    }
     Platform::PlatformOptions po;
     po.offscreen = true;  // the software renderer on a memory surface: no display needed
     po.audio = false;
@@ -80,7 +74,7 @@ int RunScreenshot(const App::Options& o) {
         return 1;
     }
     Engine::World world;
-    App::WindowedGame game(std::move(levels));
+    App::WindowedGame game(o);
     if (!game.Start(world, &error)) {
         std::fprintf(stderr, "plumtide: %s\n", error.c_str());
         return 1;
@@ -88,6 +82,10 @@ int RunScreenshot(const App::Options& o) {
     platform.Attach(world);
     auto frames = std::max(1LL, static_cast<long long>(o.seconds.value_or(2.0) * 60.0 + 0.5));
     for (long long f = 0; f < frames && !Engine::Application::quitRequested(); ++f) world.Tick(kFixedStep);
+    if (!game.failed().empty()) {
+        std::fprintf(stderr, "plumtide: %s\n", game.failed().c_str());
+        return 1;
+    }
     if (!platform.Screenshot(*o.screenshot, &error)) {
         std::fprintf(stderr, "plumtide: %s\n", error.c_str());
         return 1;

@@ -37,7 +37,7 @@ bool ParseU64(const std::string& s, uint64_t& out) {
 }  // namespace
 
 std::string Usage() {
-    return "usage: plumtide [--level FILE [--level-number K]] [--seconds N] [--seed S] [--screenshot FILE]\n"
+    return "usage: plumtide [--level FILE [--level-number K] | --page NAME] [--seconds N] [--seed S] [--screenshot FILE]\n"
            "       plumtide --headless [--seconds N] [--seed S]\n"
            "       plumtide --headless --level FILE [--level-number K] [--seed S]\n"
            "                [--swap X1,Y1:X2,Y2 ...] [--autoplay [N]] [--dump]\n"
@@ -47,8 +47,9 @@ std::string Usage() {
            "  --screenshot FILE  draw N seconds (default 2) off-screen at 1/60 s steps and\n"
            "                write the last frame as a PNG (needs no display)\n"
            "  --help        show this text\n"
-           "in a window (or with --screenshot), --level FILE plays that level; without it the\n"
-           "game plays the levels it ships, one after another\n"
+           "  --page NAME   open that page at start, the player's stage loaded (LevelList is the map)\n"
+           "in a window (or with --screenshot) the game starts on its title page and plays from its\n"
+           "level map; --level FILE plays that level file on its own (an episode's levels in turn)\n"
            "level replay (with --headless):\n"
            "  --level FILE  play the level in FILE (a level object, or an episode file with\n"
            "                --level-number K) from its start, as a player would\n"
@@ -100,6 +101,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 return r;
             }
             r.options.screenshot = v;
+        } else if (a == "--page") {
+            if (!value(v)) return r;
+            if (v.empty()) {
+                r.error = "--page needs a page name";
+                return r;
+            }
+            r.options.page = v;
         } else if (a == "--level") {
             if (!value(v)) return r;
             if (v.empty()) {
@@ -153,6 +161,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return r;
     }
     if (r.options.screenshot && r.options.headless) r.error = "--screenshot draws frames; it cannot be combined with --headless";
+    if (r.options.page && (r.options.level || r.options.headless)) r.error = "--page opens a page of the game; it cannot be combined with --level or --headless";
     return r;
 }
 

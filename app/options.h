@@ -17,6 +17,7 @@ struct Options {
     std::optional<double> seconds;
     std::optional<uint64_t> seed;
     std::optional<std::string> screenshot;  // draw the run off-screen and write its last frame here (PNG)
+    std::optional<std::string> page;        // open this page at start (the player's stage loaded)
     bool help = false;
     // Replaying a level (headless): the level or episode file, the level in an episode, player
     // swaps, moves to play by the hint rating, and whether to print the state as JSON.

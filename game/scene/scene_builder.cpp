@@ -5,11 +5,14 @@
 #include "game/duel/install.h"
 #include "game/flow/install.h"
 #include "game/hud/install.h"
+#include "game/map/install.h"
 #include "game/pieces/install.h"
 #include "game/profile/install.h"
+#include "game/services/install.h"
 #include "game/session/install.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/install.h"
+#include "game/social/install.h"
 
 namespace Kestrel {
 
@@ -22,6 +25,9 @@ MainScene BuildMainScene(Engine::World& world) {
     InstallPieces(scene, session.chipInfos);
     InstallHud(scene);
     InstallDuel(scene);
+    InstallSocial(scene);
+    InstallMap(scene);
+    InstallServices(scene);
     InstallFlow(scene);
     scene.Complete();
     return MainScene{scene.controllers, scene.errors};

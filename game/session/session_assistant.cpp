@@ -403,6 +403,7 @@ Engine::Routine SessionAssistant::QuitRoutine() {
     ShowPage(Pages::Loading);
     co_await Utils::Utils::WaitFor(CPanel::Settled, 0);
     if (FieldAssistant* field = FieldAssistant::main) field->RemoveField();
+    if (showLevelMap) showLevelMap();
 }
 
 }  // namespace Kestrel

@@ -292,6 +292,9 @@ public:
     // The duel opponent's turns, which the goal routine starts on duel levels. The duel folder
     // installs them; without it a duel level has no opponent.
     static inline Engine::Routine (*DuelModeAI)(SessionAssistant* session) = nullptr;
+    // Opens the level map with no event popup, once the board is gone: after a quit and from the
+    // result pages. The services install it.
+    static inline std::function<void()> showLevelMap;
 
     void Awake() override;
     void OnDestroy() override;

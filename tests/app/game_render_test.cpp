@@ -247,24 +247,30 @@ TEST_F(ScoreLevelRenderTest, AWinShowsItsStarsOnTheResultPage) {
 }  // namespace
 
 namespace {
-// The window's game (here without drawing it): the shipped levels one after another, "Next" on the
-// result page moving on.
-TEST(WindowedGame, NextOnTheResultPageOpensTheNextShippedLevel) {
+// The first shipped episode played as a level file.
+App::Options FirstEpisode() {
     App::Options options;
-    GameFlow::PlayList list;
+    options.level = std::string(PLUMTIDE_CONTENT_DIR_FOR_TESTS) + "/episodes/ep_0001.json";
+    return options;
+}
+
+// The window's game (here without drawing it) on a level file: "Next" on the result page opens
+// the file's next level.
+TEST(WindowedGame, NextOnTheResultPageOpensTheNextLevel) {
     std::string error;
-    ASSERT_TRUE(App::LoadPlayList(options, list, &error)) << error;
-    ASSERT_GE(list.levels.size(), 2u);
     Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());
-    const int first = list.levels[0]->level, second = list.levels[1]->level;
+    const int first = 1, second = 2;
     Engine::World world;
-    App::WindowedGame game(std::move(list));
+    App::WindowedGame game(FirstEpisode());
     ASSERT_TRUE(game.Start(world, &error)) << error;
     auto run = [&](int frames, const std::function<bool()>& until) {
         for (int f = 0; f < frames && !until(); ++f) world.Tick(1.f / 60.f);
     };
     SessionAssistant* s = game.scene().Get<Kestrel::SessionAssistant>();
     UIAssistant* ui = game.scene().Get<Kestrel::UIAssistant>();
+    // The file's first level opens on its preview, as the map opens it.
+    run(600, [&] { return ui->CurrentPage == "LevelSelectedPopup" && CPanel::uiAnimation == 0; });
+    UIElements::Invoke("StartLevel", "");
     run(1200, [&] { return ui->CurrentPage == "Field" && s->isPlaying && CPanel::uiAnimation == 0; });
     ASSERT_EQ(LevelProfile::main->level, first);
     // Won at once: the score is past every star, and the limit is used up.
@@ -285,13 +291,10 @@ TEST(WindowedGame, NextOnTheResultPageOpensTheNextShippedLevel) {
 
 // With no life left the next level waits on the lives page, and opens once a life is back.
 TEST(WindowedGame, WithoutALifeNoLevelStarts) {
-    App::Options options;
-    GameFlow::PlayList list;
     std::string error;
-    ASSERT_TRUE(App::LoadPlayList(options, list, &error)) << error;
     Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());
     Engine::World world;
-    App::WindowedGame game(std::move(list));
+    App::WindowedGame game(FirstEpisode());
     ASSERT_TRUE(game.Start(world, &error)) << error;
     auto run = [&](int frames, const std::function<bool()>& until) {
         for (int f = 0; f < frames && !until(); ++f) world.Tick(1.f / 60.f);

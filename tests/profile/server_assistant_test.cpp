@@ -85,6 +85,7 @@ private:
 
 struct Player : ISocialState {
     std::string id = "1001", token = "tok-1001";
+    bool IsInitialized() const override { return true; }
     bool IsLoggedIn() const override { return true; }
     std::string FbId() const override { return id; }
     std::string AccessToken() const override { return token; }

@@ -396,10 +396,11 @@ TEST(Session, QuitPauseAndTheSettingsPopup) {
     ui.ShowPage("Field");
     f.RunSeconds(0.5f);
 
+    auto pages = RecordPages();
     s.Quit();
-    f.RunSeconds(1);
+    f.RunSeconds(1.5f);
     EXPECT_FALSE(s.isPlaying);
-    EXPECT_EQ(ui.CurrentPage, "Loading");
+    EXPECT_EQ(*pages, (std::vector<std::string>{"Loading", "LevelList"})) << "the loading page, then the map";
     EXPECT_FALSE(Slot::folder);
     EXPECT_EQ(s.RunningRoutineCount(), 0u) << "the level's routines are gone";
 }
