@@ -4,6 +4,7 @@
 #include "game/board/field_assistant.h"
 #include "game/board/level_profile.h"
 #include "game/profile/profile_assistant.h"
+#include "game/rewards/bonus_tab.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/page_names.h"
@@ -42,7 +43,23 @@ bool GameFlow::Begin(PlayList list, std::string* error) {
 
 void GameFlow::PlayNextLevel() {
     if (!CPanel::Settled() || list_.levels.empty()) return;
-    list_.current = (list_.current + 1) % list_.levels.size();
+    const size_t next = (list_.current + 1) % list_.levels.size();
+    // A treasure waiting on the next level is offered first; claiming it opens that level.
+    if (BonusTab::OfferMapTreasure(list_.levels[next]->level)) return;
+    OpenLevel(next);
+}
+
+bool GameFlow::PlayLevel(int number) {
+    for (size_t i = 0; i < list_.levels.size(); ++i)
+        if (list_.levels[i]->level == number) {
+            OpenLevel(i);
+            return true;
+        }
+    return false;
+}
+
+void GameFlow::OpenLevel(size_t index) {
+    list_.current = index;
     if (SessionAssistant* session = SessionAssistant::main) {
         session->StopAllCoroutines();
         session->isPlaying = false;

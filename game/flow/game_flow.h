@@ -29,6 +29,9 @@ public:
     // The next level of the list (after the last, the first again), opened as the level map
     // opens a level: a timed one at once, a moves one on its preview.
     void PlayNextLevel();
+    // Opens the list's level of that number as PlayNextLevel opens the next; false when the
+    // list has none.
+    bool PlayLevel(int number);
     // The preview's play button.
     static void StartLevel();
 
@@ -40,6 +43,7 @@ public:
 
 private:
     PlayList list_;
+    void OpenLevel(size_t index);
 };
 
 }  // namespace Kestrel

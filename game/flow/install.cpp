@@ -3,6 +3,7 @@
 #include "engine/scene_context.h"
 #include "game/flow/game_flow.h"
 #include "game/profile/profile_assistant.h"
+#include "game/rewards/bonus_tab.h"
 #include "game/shell/ui_assistant.h"
 #include "game/shell/ui_elements.h"
 
@@ -15,6 +16,7 @@ void InstallFlow(Engine::SceneContext& scene) {
     UIElements::RegisterAction("PlayNextLevel", [](const std::string&) {
         if (GameFlow* flow = GameFlow::main) flow->PlayNextLevel();
     });
+    BonusTab::loadLevel = [](int level) { return GameFlow::main && GameFlow::main->PlayLevel(level); };
 }
 
 }  // namespace Kestrel

@@ -7,6 +7,7 @@
 #include "game/hud/install.h"
 #include "game/pieces/install.h"
 #include "game/profile/install.h"
+#include "game/rewards/install.h"
 #include "game/session/install.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/install.h"
@@ -21,6 +22,7 @@ MainScene BuildMainScene(Engine::World& world) {
     SessionAssistant& session = InstallSession(scene, camera);
     InstallPieces(scene, session.chipInfos);
     InstallHud(scene);
+    InstallRewards(scene);
     InstallDuel(scene);
     InstallFlow(scene);
     scene.Complete();
