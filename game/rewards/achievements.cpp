@@ -58,8 +58,9 @@ void MakeParts(Achievements& a, Engine::GameObject& row) {
     a.bar = fillImage;
     a.text = W::AddText(*W::Child(*frame, "text", {0, 0}, {330, 34}), "0/0", 20, kWhite, true);
 
-    W::AddImage(*W::Child(row, "coin", {212, 52}, {40, 40}), "Coin");
-    a.coins = W::AddText(*W::Child(row, "coins", {268, 52}, {70, 40}), "0", 26, kTitle, true, Engine::Text::Align::MiddleLeft);
+    Engine::GameObject* reward = W::Child(row, "reward", {240, 52}, {130, 40});
+    W::AddImage(*W::Child(*reward, "coin", {-28, 0}, {40, 40}), "Coin");
+    a.coins = W::AddText(*W::Child(*reward, "coins", {28, 0}, {70, 40}), "0", 26, kTitle, true, Engine::Text::Align::MiddleLeft);
 
     Engine::GameObject* claim = W::Child(row, "bntClaim", {244, -28}, {150, 68});
     auto* claimImage = W::AddImage(*claim, a.bntImages[0], true);
@@ -109,7 +110,11 @@ void Achievements::Refresh() {
     if (Engine::Image* b = bar.get()) b->fillAmount = target > 0 ? std::clamp(float(current) / float(target), 0.f, 1.f) : 0.f;
     if (Engine::Text* t = text.get())
         t->text = std::to_string(std::min(current, target)) + "/" + std::to_string(target);
-    if (Engine::Text* t = coins.get()) t->text = std::to_string(service->GetRewardCount(achType));
+    if (Engine::Text* t = coins.get()) {
+        t->text = std::to_string(service->GetRewardCount(achType));
+        // A complete ladder pays nothing more: its stamp stands alone.
+        t->transform->parent()->gameObject->SetActive(!complete);
+    }
 }
 
 void Achievements::PressClaim() {

@@ -39,10 +39,11 @@ void MakeParts(WeekBonus& w, Engine::GameObject& card) {
     w.stamp = stamp;
 }
 
-// The shown slots side by side, centred.
-void ArrangeSlots(Engine::Transform* items, int shown) {
-    const float step = shown > 2 ? 60.f : 84.f;
-    const float scale = shown > 2 ? 0.78f : 1.f;
+// The shown slots side by side, centred, smaller when the card is too narrow for them.
+void ArrangeSlots(Engine::Transform* items, int shown, float width) {
+    constexpr float slot = 96;
+    const float step = shown > 0 ? std::min(slot, width / static_cast<float>(shown)) : slot;
+    const float scale = step / slot;
     for (int i = 0; i < items->childCount(); ++i) {
         auto* rt = static_cast<Engine::RectTransform*>(items->GetChild(i));
         rt->anchoredPosition = {(static_cast<float>(i) - (static_cast<float>(shown) - 1) / 2) * step, 0};
@@ -60,7 +61,8 @@ void WeekBonus::Refresh() {
     if (Engine::Text* t = label.get()) t->text = RewardTexts::Format("week_day", day + 1);
     if (Engine::Transform* list = items.get()) {
         const int pieces = bundle ? static_cast<int>(bundle->bundle.size()) : 0;
-        ArrangeSlots(list, std::min(pieces, list->childCount()));
+        const auto* card = transform->isRect() ? static_cast<const Engine::RectTransform*>(transform) : nullptr;
+        ArrangeSlots(list, std::min(pieces, list->childCount()), card ? card->rect().width - 16 : 180);
         for (int i = 0; i < list->childCount(); ++i) {
             Engine::Transform* slot = list->GetChild(i);
             const bool used = i < pieces;

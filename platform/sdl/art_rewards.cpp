@@ -148,6 +148,10 @@ void Pointer(cairo_t* cr, int w, int h) {
 void GiftBox(cairo_t* cr, int w, int h, bool open) {
     Unit u(cr, w, h);
     if (open) {
+        // A little smaller, so that the lid thrown up stays in the picture.
+        cairo_translate(cr, 0.5, 0.95);
+        cairo_scale(cr, 0.84, 0.84);
+        cairo_translate(cr, -0.5, -0.95);
         // Light pouring out of the open box.
         cairo_save(cr);
         cairo_translate(cr, 0.5, 0.5);
@@ -178,10 +182,10 @@ void GiftBox(cairo_t* cr, int w, int h, bool open) {
     cairo_fill(cr);
     cairo_save(cr);
     if (open) {
-        cairo_translate(cr, 0.22, 0.3);
-        cairo_rotate(cr, -0.5);
-        cairo_translate(cr, -0.22, -0.3);
-        cairo_translate(cr, -0.04, -0.12);
+        cairo_translate(cr, 0.12, 0.45);
+        cairo_rotate(cr, -0.35);
+        cairo_translate(cr, -0.12, -0.45);
+        cairo_translate(cr, -0.02, -0.07);
     }
     Path lid = [](cairo_t* c) { RoundedRect(c, 0.11, 0.33, 0.78, 0.16, 0.04); };
     Gem(cr, w, h, lid, body.Lighter(0.12), {0.6, 0.02, true, false});
