@@ -156,6 +156,16 @@ TEST_F(Achievements, EventsAddOrSetTheCounterSaturateAndAlwaysReachTheQuests) {
     EXPECT_FALSE(achievements().IsComplete("game_lose"));
 }
 
+TEST_F(Achievements, ASaveOnAnotherDayCountsADayPlayed) {
+    Kestrel::ProfileAssistant* profiles = fx->scene.Get<Kestrel::ProfileAssistant>();
+    const int days = achievements().GetCurrentCount("quest_attendance");
+    profile().lastSave = Now().AddDays(-1);
+    profiles->SaveUserInventory();
+    EXPECT_EQ(achievements().GetCurrentCount("quest_attendance"), days + 1);
+    profiles->SaveUserInventory();
+    EXPECT_EQ(achievements().GetCurrentCount("quest_attendance"), days + 1) << "the same day again";
+}
+
 TEST_F(Achievements, TheMapBadgeCountsTheCountersWithATierToClaim) {
     Show(Kestrel::Pages::LevelList);
     Kestrel::AchievementBadge* badge = OnPanel<Kestrel::AchievementBadge>("MapRewards");
