@@ -7,18 +7,6 @@
 
 namespace Kestrel {
 
-void AchievementBadge::OnEnable() {
-    Refresh();
-    StartCoroutine(EverySecond());
-}
-
-Engine::Routine AchievementBadge::EverySecond() {
-    while (true) {
-        co_await Engine::WaitForSecondsRealtime(1);
-        Refresh();
-    }
-}
-
 void AchievementBadge::Refresh() {
     const int n = AchievementsAssistant::main ? AchievementsAssistant::main->GetCountCanClaim() : 0;
     if (Engine::GameObject* b = badge.get()) b->SetActive(n > 0);

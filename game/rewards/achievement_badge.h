@@ -3,10 +3,9 @@
 // only when there is one; checked when shown and every second.
 #include <string>
 
-#include "engine/component.h"
 #include "engine/json.h"
 #include "engine/object.h"
-#include "engine/routine.h"
+#include "game/rewards/timed_refresh.h"
 
 namespace Kestrel::Engine {
 class GameObject;
@@ -15,19 +14,15 @@ class Text;
 
 namespace Kestrel {
 
-class AchievementBadge : public Engine::Component {
+class AchievementBadge : public TimedRefresh {
 public:
     Engine::Ref<Engine::GameObject> badge;
     Engine::Ref<Engine::Text> label;
 
-    void OnEnable() override;
-    void Refresh();
+    void Refresh() override;
 
     // {"type": "AchievementBadge", "badge": "Badge", "label": "Badge/Count"}
     static bool Build(Engine::GameObject& element, const Engine::Json& params, std::string* error);
-
-private:
-    Engine::Routine EverySecond();
 };
 
 }  // namespace Kestrel

@@ -47,16 +47,9 @@ void MakeParts(Achievements& a, Engine::GameObject& row) {
     a.title = W::AddText(*W::Child(row, "title", {8, 54}, {330, 40}), "", 28, kTitle, true, Engine::Text::Align::MiddleLeft);
     a.desc = W::AddText(*W::Child(row, "desc", {8, 8}, {330, 52}), "", 20, kBody, false, Engine::Text::Align::MiddleLeft);
 
-    Engine::GameObject* frame = W::Child(row, "barFrame", {8, -48}, {330, 34});
-    auto* frameImage = W::AddImage(*frame, "UIBarFrame");
-    frameImage->preserveAspect = false;
-    frameImage->type = Engine::Image::Type::Sliced;
-    Engine::GameObject* fill = W::Child(*frame, "bar", {0, 0}, {330, 34});
-    auto* fillImage = W::AddImage(*fill, "UIBarFill");
-    fillImage->preserveAspect = false;
-    fillImage->type = Engine::Image::Type::Filled;
-    a.bar = fillImage;
-    a.text = W::AddText(*W::Child(*frame, "text", {0, 0}, {330, 34}), "0/0", 20, kWhite, true);
+    const W::ProgressBar progress = W::AddProgressBar(row, {8, -48}, {330, 34});
+    a.bar = progress.fill;
+    a.text = progress.text;
 
     Engine::GameObject* reward = W::Child(row, "reward", {240, 52}, {130, 40});
     W::AddImage(*W::Child(*reward, "coin", {-28, 0}, {40, 40}), "Coin");
@@ -72,10 +65,7 @@ void MakeParts(Achievements& a, Engine::GameObject& row) {
         if (Achievements* entry = self.get()) entry->PressClaim();
     });
 
-    Engine::GameObject* stamp = W::Child(row, "imgGreat", {244, -6}, {128, 128});
-    W::AddImage(*stamp, "StampGreat");
-    stamp->SetActive(false);
-    a.imgGreat = stamp;
+    a.imgGreat = W::AddStamp(row, "StampGreat", {244, -6}, {128, 128});
 }
 }  // namespace
 
@@ -107,9 +97,7 @@ void Achievements::Refresh() {
     const int target = service->GetTargetCount(achType);
     if (Engine::Text* t = title.get()) t->text = RewardTexts::Get("achievement_title_" + achType);
     if (Engine::Text* t = desc.get()) t->text = RewardTexts::Format("achievement_content_" + achType, target);
-    if (Engine::Image* b = bar.get()) b->fillAmount = target > 0 ? std::clamp(float(current) / float(target), 0.f, 1.f) : 0.f;
-    if (Engine::Text* t = text.get())
-        t->text = std::to_string(std::min(current, target)) + "/" + std::to_string(target);
+    RewardWidgets::ShowProgress(bar.get(), text.get(), current, target);
     if (Engine::Text* t = coins.get()) {
         t->text = std::to_string(service->GetRewardCount(achType));
         // A complete ladder pays nothing more: its stamp stands alone.
@@ -138,8 +126,7 @@ bool Achievements::Build(Engine::GameObject& element, const Engine::Json& params
     BehaviourParams p(element, params, error);
     std::string type;
     if (!p.Text("achType", type)) return false;
-    AchievementType parsed;
-    if (!Utils::EnumCommon::TryParse(type, false, parsed) || Utils::EnumCommon::ToString(parsed) != type)
+    if (!RewardServices::NamesMember<AchievementType>(type))
         return p.Fail("\"achType\" must name an achievement counter");
     auto* entry = element.AddComponent<Achievements>();
     entry->achType = type;

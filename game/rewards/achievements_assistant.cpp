@@ -8,6 +8,7 @@
 #include "engine/services/game_services.h"
 #include "game/profile/profile_assistant.h"
 #include "game/rewards/quests_assistant.h"
+#include "game/rewards/reward_services.h"
 
 namespace Kestrel {
 namespace {
@@ -38,20 +39,17 @@ void AchievementsAssistant::OnDestroy() {
 }
 
 bool AchievementsAssistant::LoadTable(const std::string& text, std::string* error) {
-    Json j;
-    std::string reason;
-    if (!Engine::ParseJson(text, j, &reason) || !j.is_object()) return Fail(error, reason.empty() ? "not a JSON object" : reason);
-    if (!j.contains("aItems") || !j["aItems"].is_array()) return Fail(error, "\"aItems\" must be a list of tiers");
+    Json list;
+    if (!RewardServices::ReadTableList(text, "aItems", list, error)) return false;
     std::vector<Achievement> items;
-    for (size_t i = 0; i < j["aItems"].size(); ++i) {
-        const Json& e = j["aItems"][i];
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Json& e = list[i];
         const std::string at = "aItems[" + std::to_string(i) + "]";
         Achievement a;
         if (!e.is_object() || !e.contains("category") || !e["category"].is_string())
             return Fail(error, at + " needs a \"category\" naming its counter");
         a.category = e["category"].get<std::string>();
-        AchievementType type;
-        if (!Utils::EnumCommon::TryParse(a.category, false, type) || Utils::EnumCommon::ToString(type) != a.category)
+        if (!RewardServices::NamesMember<AchievementType>(a.category))
             return Fail(error, at + ": \"" + a.category + "\" names no achievement counter");
         if (!ReadCount(e, "countToUnlock", a.countToUnlock)) return Fail(error, at + ": \"countToUnlock\" must be a count");
         if (!ReadCount(e, "coins", a.coins)) return Fail(error, at + ": \"coins\" must be a count");
@@ -72,8 +70,7 @@ void AchievementsAssistant::BuildBase() {
 }
 
 std::map<std::string, AchievementKeeper, std::less<>>* AchievementsAssistant::_keeper() {
-    ProfileAssistant* profiles = ProfileAssistant::main;
-    UserProfile* profile = profiles ? profiles->local_profile.get() : nullptr;
+    UserProfile* profile = RewardServices::Profile();
     return profile ? &profile->achievements : nullptr;
 }
 

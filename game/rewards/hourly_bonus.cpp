@@ -39,8 +39,7 @@ void HourlyBonus::OpenHourlyBonus() {
 
 void HourlyBonus::OnEnable() {
     currentAnimation.clear();
-    Refresh();
-    StartCoroutine(EverySecond());
+    TimedRefresh::OnEnable();
 }
 
 void HourlyBonus::OnDisable() {
@@ -49,13 +48,6 @@ void HourlyBonus::OnDisable() {
         t->localEulerAngles.z = 0;
     }
     currentAnimation.clear();
-}
-
-Engine::Routine HourlyBonus::EverySecond() {
-    while (true) {
-        co_await Engine::WaitForSecondsRealtime(1);
-        Refresh();
-    }
 }
 
 void HourlyBonus::Refresh() {

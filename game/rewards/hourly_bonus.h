@@ -3,10 +3,9 @@
 // shows how long is left; when it is ready it wiggles and sparkles.
 #include <string>
 
-#include "engine/component.h"
 #include "engine/json.h"
 #include "engine/object.h"
-#include "engine/routine.h"
+#include "game/rewards/timed_refresh.h"
 
 namespace Kestrel::Engine {
 class Button;
@@ -17,7 +16,7 @@ class Transform;
 
 namespace Kestrel {
 
-class HourlyBonus : public Engine::Component {
+class HourlyBonus : public TimedRefresh {
 public:
     static constexpr const char* animReady = "HourlyBonus";
     static constexpr const char* animIdle = "Idle";
@@ -35,14 +34,13 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    void Refresh();
+    void Refresh() override;
 
     // {"type": "HourlyBonus", "icon": "Box", "timer": "Timer", "particles": "Sparkle"} on an
     // element whose button opens the box.
     static bool Build(Engine::GameObject& element, const Engine::Json& params, std::string* error);
 
 private:
-    Engine::Routine EverySecond();
     void Animate(const char* clip);
 };
 

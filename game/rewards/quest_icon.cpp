@@ -6,18 +6,6 @@
 
 namespace Kestrel {
 
-void QuestIcon::OnEnable() {
-    Refresh();
-    StartCoroutine(EverySecond());
-}
-
-Engine::Routine QuestIcon::EverySecond() {
-    while (true) {
-        co_await Engine::WaitForSecondsRealtime(1);
-        Refresh();
-    }
-}
-
 void QuestIcon::Refresh() {
     const bool waiting = QuestsAssistant::main && QuestsAssistant::main->IsQuestAllComplete();
     if (Engine::GameObject* p = particle.get(); p && p->activeSelf() != waiting) p->SetActive(waiting);

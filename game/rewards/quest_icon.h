@@ -3,10 +3,9 @@
 // claimed; checked when shown and every second.
 #include <string>
 
-#include "engine/component.h"
 #include "engine/json.h"
 #include "engine/object.h"
-#include "engine/routine.h"
+#include "game/rewards/timed_refresh.h"
 
 namespace Kestrel::Engine {
 class GameObject;
@@ -14,18 +13,14 @@ class GameObject;
 
 namespace Kestrel {
 
-class QuestIcon : public Engine::Component {
+class QuestIcon : public TimedRefresh {
 public:
     Engine::Ref<Engine::GameObject> particle;
 
-    void OnEnable() override;
-    void Refresh();
+    void Refresh() override;
 
     // {"type": "QuestIcon", "particle": "Sparkle"}
     static bool Build(Engine::GameObject& element, const Engine::Json& params, std::string* error);
-
-private:
-    Engine::Routine EverySecond();
 };
 
 }  // namespace Kestrel

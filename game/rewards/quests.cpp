@@ -15,7 +15,6 @@ using Engine::Color;
 using W = RewardWidgets;
 
 constexpr Color kBody{0.29f, 0.16f, 0.37f};
-constexpr Color kWhite{1, 1, 1};
 
 void MakeParts(Quests& q, Engine::GameObject& row) {
     W::AddImage(row, "RewardCard")->preserveAspect = false;
@@ -27,20 +26,10 @@ void MakeParts(Quests& q, Engine::GameObject& row) {
     q.icons = icons->transform;
     q.desc = W::AddText(*W::Child(row, "desc", {10, 28}, {300, 64}), "", 24, kBody, true, Engine::Text::Align::MiddleLeft);
 
-    Engine::GameObject* frame = W::Child(row, "barFrame", {10, -34}, {300, 34});
-    auto* frameImage = W::AddImage(*frame, "UIBarFrame");
-    frameImage->preserveAspect = false;
-    frameImage->type = Engine::Image::Type::Sliced;
-    auto* fill = W::AddImage(*W::Child(*frame, "bar", {0, 0}, {300, 34}), "UIBarFill");
-    fill->preserveAspect = false;
-    fill->type = Engine::Image::Type::Filled;
-    q.bar = fill;
-    q.text = W::AddText(*W::Child(*frame, "text", {0, 0}, {300, 34}), "0/0", 20, kWhite, true);
-
-    Engine::GameObject* stamp = W::Child(row, "imgGreat", {222, 0}, {112, 112});
-    W::AddImage(*stamp, "StampGreat");
-    stamp->SetActive(false);
-    q.imgGreat = stamp;
+    const W::ProgressBar progress = W::AddProgressBar(row, {10, -34}, {300, 34});
+    q.bar = progress.fill;
+    q.text = progress.text;
+    q.imgGreat = W::AddStamp(row, "StampGreat", {222, 0}, {112, 112});
 }
 }  // namespace
 
@@ -57,8 +46,7 @@ void Quests::Refresh() {
     const int progress = service->GetQuestCount(qType);
     const int target = service->GetQuestTargetCount(qType);
     if (Engine::Text* t = desc.get()) t->text = RewardTexts::Format("achievement_content_" + qType, target);
-    if (Engine::Image* b = bar.get()) b->fillAmount = target > 0 ? std::clamp(float(progress) / float(target), 0.f, 1.f) : 0.f;
-    if (Engine::Text* t = text.get()) t->text = std::to_string(std::min(progress, target)) + "/" + std::to_string(target);
+    RewardWidgets::ShowProgress(bar.get(), text.get(), progress, target);
 }
 
 bool Quests::Build(Engine::GameObject& element, const Engine::Json&, std::string*) {

@@ -7,8 +7,9 @@
 #include "engine/json_full.h"
 #include "engine/log.h"
 #include "engine/random.h"
-#include "game/profile/profile_assistant.h"
+#include "game/profile/user_profile.h"
 #include "game/rewards/quest_type.h"
+#include "game/rewards/reward_services.h"
 #include "game/utils/utils.h"
 
 namespace Kestrel {
@@ -19,8 +20,6 @@ bool Fail(std::string* error, std::string why) {
     if (error) *error = std::move(why);
     return false;
 }
-
-UserProfile* LiveProfile() { return ProfileAssistant::main ? ProfileAssistant::main->local_profile.get() : nullptr; }
 }  // namespace
 
 void QuestsAssistant::Awake() { main = this; }
@@ -30,20 +29,17 @@ void QuestsAssistant::OnDestroy() {
 }
 
 bool QuestsAssistant::LoadTable(const std::string& text, std::string* error) {
-    Json j;
-    std::string reason;
-    if (!Engine::ParseJson(text, j, &reason) || !j.is_object()) return Fail(error, reason.empty() ? "not a JSON object" : reason);
-    if (!j.contains("qItems") || !j["qItems"].is_array()) return Fail(error, "\"qItems\" must be a list of quests");
+    Json list;
+    if (!RewardServices::ReadTableList(text, "qItems", list, error)) return false;
     std::vector<Quest> items;
-    for (size_t i = 0; i < j["qItems"].size(); ++i) {
-        const Json& e = j["qItems"][i];
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Json& e = list[i];
         const std::string at = "qItems[" + std::to_string(i) + "]";
         Quest q;
         if (!e.is_object() || !e.contains("category") || !e["category"].is_string())
             return Fail(error, at + " needs a \"category\" naming the quest");
         q.category = e["category"].get<std::string>();
-        QuestType type;
-        if (!Utils::EnumCommon::TryParse(q.category, false, type) || Utils::EnumCommon::ToString(type) != q.category)
+        if (!RewardServices::NamesMember<QuestType>(q.category))
             return Fail(error, at + ": \"" + q.category + "\" names no quest");
         if (!e.contains("countToUnlock") || !e["countToUnlock"].is_number_integer() || e["countToUnlock"].get<int64_t>() < 1 ||
             e["countToUnlock"].get<int64_t>() > maxCount)
@@ -66,12 +62,12 @@ void QuestsAssistant::BuildBase() {
 }
 
 std::map<std::string, int, std::less<>>* QuestsAssistant::_keeper() {
-    UserProfile* p = LiveProfile();
+    UserProfile* p = RewardServices::Profile();
     return p ? &p->quests : nullptr;
 }
 
 void QuestsAssistant::Initialize() {
-    UserProfile* p = LiveProfile();
+    UserProfile* p = RewardServices::Profile();
     if (!p) return;
     if (!p->quests.empty() && p->next_quest_time > Engine::DateTime::Now()) return;
     p->quests.clear();
@@ -115,7 +111,7 @@ int QuestsAssistant::GetQuestTargetCount(std::string_view name) const {
 }
 
 bool QuestsAssistant::IsQuestAllComplete() const {
-    const UserProfile* p = LiveProfile();
+    const UserProfile* p = RewardServices::Profile();
     if (!p || p->done_quest) return false;
     return std::all_of(p->quests.begin(), p->quests.end(), [this](const auto& q) { return IsQuestComplete(q.first); });
 }

@@ -33,18 +33,6 @@ void RewardLife::GiveLife() {
     if (AchievementsAssistant* achievements = AchievementsAssistant::main) achievements->RegisterEvent(AchievementType::video_getlife);
 }
 
-void RewardLife::OnEnable() {
-    Refresh();
-    StartCoroutine(EverySecond());
-}
-
-Engine::Routine RewardLife::EverySecond() {
-    while (true) {
-        co_await Engine::WaitForSecondsRealtime(1);
-        Refresh();
-    }
-}
-
 void RewardLife::Refresh() {
     const bool ready = Available();
     if (Engine::GameObject* g = Get1Life.get()) g->SetActive(ready);

@@ -3,10 +3,9 @@
 // while a life may be had, and the time to wait otherwise.
 #include <string>
 
-#include "engine/component.h"
 #include "engine/json.h"
 #include "engine/object.h"
-#include "engine/routine.h"
+#include "game/rewards/timed_refresh.h"
 
 namespace Kestrel::Engine {
 class Button;
@@ -16,7 +15,7 @@ class Text;
 
 namespace Kestrel {
 
-class RewardLife : public Engine::Component {
+class RewardLife : public TimedRefresh {
 public:
     Engine::Ref<Engine::GameObject> Get1Life;
     Engine::Ref<Engine::GameObject> nextTimer;
@@ -27,15 +26,11 @@ public:
     // What a completed video pays: one life, and the next offer `refilling_time` minutes later.
     void GiveLife();
 
-    void OnEnable() override;
-    void Refresh();
+    void Refresh() override;
 
     // {"type": "RewardLife", "Get1Life": "Offer", "nextTimer": "Timer", "timerText": "Timer/Text"}
     // on an element whose button asks for the video.
     static bool Build(Engine::GameObject& element, const Engine::Json& params, std::string* error);
-
-private:
-    Engine::Routine EverySecond();
 };
 
 }  // namespace Kestrel

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/date_time.h"
+#include "engine/json_full.h"
 #include "engine/services/analytics_sink.h"
 #include "engine/services/notification_service.h"
 #include "game/profile/kestrel_prefs.h"
@@ -23,6 +24,21 @@ struct Kestrel::Utils::EnumTraits<Kestrel::RewardServices::NotiType> {
 };
 
 namespace Kestrel {
+
+bool RewardServices::ReadTableList(const std::string& text, const char* member, Engine::Json& list, std::string* error) {
+    Engine::Json j;
+    std::string reason;
+    if (!Engine::ParseJson(text, j, &reason) || !j.is_object()) {
+        if (error) *error = reason.empty() ? "not a JSON object" : reason;
+        return false;
+    }
+    if (!j.contains(member) || !j[member].is_array()) {
+        if (error) *error = std::string("\"") + member + "\" must be a list";
+        return false;
+    }
+    list = std::move(j[member]);
+    return true;
+}
 
 UserProfile* RewardServices::Profile() {
     return ProfileAssistant::main ? ProfileAssistant::main->local_profile.get() : nullptr;

@@ -5,6 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/json.h"
+#include "game/utils/enum_common.h"
+
 namespace Kestrel {
 
 class UserProfile;
@@ -14,6 +17,18 @@ public:
     // Local notification kinds; the name is also the key of the notification's text.
     enum class NotiType : int { noti_lifefull = 0, noti_daily = 1, noti_hourly = 2 };
     static constexpr std::string_view keyNotification = "set_Notification";
+
+    // The list `member` of a configuration table's JSON object; false with the reason when the
+    // text is not such an object.
+    static bool ReadTableList(const std::string& text, const char* member, Engine::Json& list, std::string* error);
+
+    // Whether `name` is exactly the name of a member of E (counter and quest names are stored
+    // and compared as text).
+    template <class E>
+    static bool NamesMember(std::string_view name) {
+        E value;
+        return Utils::EnumCommon::TryParse(name, false, value) && Utils::EnumCommon::ToString(value) == name;
+    }
 
     // The live profile, looked up at each use (a cloud download replaces it); none before it exists.
     static UserProfile* Profile();

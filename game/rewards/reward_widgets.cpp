@@ -56,6 +56,31 @@ Engine::Button* RewardWidgets::AddButton(Engine::GameObject& go, std::function<v
     return button;
 }
 
+RewardWidgets::ProgressBar RewardWidgets::AddProgressBar(Engine::GameObject& parent, Vector2 position, Vector2 size) {
+    Engine::GameObject* frame = Child(parent, "barFrame", position, size);
+    auto* back = AddImage(*frame, "UIBarFrame");
+    back->preserveAspect = false;
+    back->type = Engine::Image::Type::Sliced;
+    ProgressBar bar;
+    bar.fill = AddImage(*Child(*frame, "bar", {0, 0}, size), "UIBarFill");
+    bar.fill->preserveAspect = false;
+    bar.fill->type = Engine::Image::Type::Filled;
+    bar.text = AddText(*Child(*frame, "text", {0, 0}, size), "0/0", 20, {1, 1, 1}, true);
+    return bar;
+}
+
+void RewardWidgets::ShowProgress(Engine::Image* fill, Engine::Text* text, int current, int target) {
+    if (fill) fill->fillAmount = target > 0 ? std::clamp(float(current) / float(target), 0.f, 1.f) : 0.f;
+    if (text) text->text = std::to_string(std::min(current, target)) + "/" + std::to_string(target);
+}
+
+Engine::GameObject* RewardWidgets::AddStamp(Engine::GameObject& parent, std::string sprite, Vector2 position, Vector2 size) {
+    Engine::GameObject* stamp = Child(parent, "imgGreat", position, size);
+    AddImage(*stamp, std::move(sprite));
+    stamp->SetActive(false);
+    return stamp;
+}
+
 const std::vector<std::string>& RewardWidgets::ItemIds() {
     static const std::vector<std::string> ids = {"coins",   "life",     "limitlife", "spoon", "finger", "shaker",
                                                  "hand",    "bombs",    "rainbow",   "ladybird", "move", "time"};

@@ -29,6 +29,18 @@ public:
     // A button that squeezes a little when pressed and then calls `onClick`.
     static Engine::Button* AddButton(Engine::GameObject& go, std::function<void()> onClick);
 
+    // A progress bar with its "{0}/{1}" text over it.
+    struct ProgressBar {
+        Engine::Image* fill = nullptr;
+        Engine::Text* text = nullptr;
+    };
+    static ProgressBar AddProgressBar(Engine::GameObject& parent, Engine::Vector2 position, Engine::Vector2 size);
+    // Fills the bar to current / target and writes min(current, target) and target.
+    static void ShowProgress(Engine::Image* fill, Engine::Text* text, int current, int target);
+    // A stamp, hidden until it lands.
+    static Engine::GameObject* AddStamp(Engine::GameObject& parent, std::string sprite, Engine::Vector2 position,
+                                        Engine::Vector2 size);
+
     // The inventory items a prize can be, each with its icon "Icon_" + id.
     static const std::vector<std::string>& ItemIds();
     // One icon child per item key, named by the key, each `size` large.

@@ -33,10 +33,7 @@ void MakeParts(WeekBonus& w, Engine::GameObject& card) {
         W::AddText(*W::Child(*slot, "txtCount", {0, -44}, {110, 30}), "", 22, {0.29f, 0.16f, 0.37f}, true);
     }
     w.items = items->transform;
-    Engine::GameObject* stamp = W::Child(card, "stamp", {0, -4}, {150, 150});
-    W::AddImage(*stamp, "StampClaimed");
-    stamp->SetActive(false);
-    w.stamp = stamp;
+    w.stamp = W::AddStamp(card, "StampClaimed", {0, -4}, {150, 150});
 }
 
 // The shown slots side by side, centred, smaller when the card is too narrow for them.

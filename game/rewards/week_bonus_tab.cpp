@@ -19,19 +19,11 @@ bool WeekBonusTab::Available() {
 
 void WeekBonusTab::OnEnable() {
     shown = this;
-    Refresh();
-    StartCoroutine(EverySecond());
+    TimedRefresh::OnEnable();
 }
 
 void WeekBonusTab::OnDisable() {
     if (shown == this) shown = nullptr;
-}
-
-Engine::Routine WeekBonusTab::EverySecond() {
-    while (true) {
-        co_await Engine::WaitForSecondsRealtime(1);
-        Refresh();
-    }
 }
 
 void WeekBonusTab::Refresh() {

@@ -3,10 +3,9 @@
 // claim starting again at day one.
 #include <string>
 
-#include "engine/component.h"
 #include "engine/json.h"
 #include "engine/object.h"
-#include "engine/routine.h"
+#include "game/rewards/timed_refresh.h"
 
 namespace Kestrel::Engine {
 class GameObject;
@@ -14,7 +13,7 @@ class GameObject;
 
 namespace Kestrel {
 
-class WeekBonusTab : public Engine::Component {
+class WeekBonusTab : public TimedRefresh {
 public:
     static constexpr int days = 7;
     static inline WeekBonusTab* shown = nullptr;  // the page on screen, for its claim button
@@ -29,14 +28,11 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    void Refresh();
+    void Refresh() override;
 
     // {"type": "WeekBonusTab", "bntClaim": "Claim", "bntNextDaily": "ComeBack"}; the day entries
     // are the WeekBonus elements under it.
     static bool Build(Engine::GameObject& element, const Engine::Json& params, std::string* error);
-
-private:
-    Engine::Routine EverySecond();
 };
 
 }  // namespace Kestrel

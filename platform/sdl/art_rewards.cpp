@@ -31,6 +31,15 @@ void Inset(cairo_t* cr, const ArtPainter& paint, double x, double y, double size
     cairo_restore(cr);
 }
 
+void Triangle(cairo_t* cr, Pt a, Pt b, Pt c, Rgb colour) {
+    cairo_move_to(cr, a.x, a.y);
+    cairo_line_to(cr, b.x, b.y);
+    cairo_line_to(cr, c.x, c.y);
+    cairo_close_path(cr);
+    Set(cr, colour);
+    cairo_fill(cr);
+}
+
 // ---- the prize wheel -----------------------------------------------------------------------
 // A point at `r` from the centre, `deg` degrees clockwise from the top.
 Pt Polar(double r, double deg) {
@@ -366,25 +375,6 @@ void Ribbon(cairo_t* cr, int w, int h) {
     cairo_fill(cr);
 }
 
-void Pill(cairo_t* cr, int w, int h, Rgb base) {
-    Unit u(cr, w, h);
-    Path pill = [](cairo_t* c) { RoundedRect(c, 0.04, 0.06, 0.92, 0.86, 0.3); };
-    SoftShadow(cr, w, h, pill, 0, 0.03, 0.03, 0.35);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0.06, 0, 0.92);
-    AddStop(g, 0, base.Lighter(0.3));
-    AddStop(g, 1, base.Darker(0.25));
-    pill(cr);
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
-    cairo_set_line_width(cr, 0.04);
-    Set(cr, base.Darker(0.5));
-    cairo_stroke(cr);
-    RoundedRect(cr, 0.14, 0.12, 0.72, 0.3, 0.14);
-    Set(cr, kWhite, 0.3);
-    cairo_fill(cr);
-}
-
 // ---- symbols (drawn in white on a medallion) ------------------------------------------------
 using Symbol = std::function<void(cairo_t*, int, int)>;
 
@@ -466,12 +456,7 @@ void WheelSymbol(cairo_t* cr) {
     CirclePath(cr, 0.5, 0.52, 0.05);
     Set(cr, kGold.Darker(0.2));
     cairo_fill(cr);
-    cairo_move_to(cr, 0.45, 0.24);
-    cairo_line_to(cr, 0.55, 0.24);
-    cairo_line_to(cr, 0.5, 0.34);
-    cairo_close_path(cr);
-    Set(cr, kRed);
-    cairo_fill(cr);
+    Triangle(cr, {0.45, 0.24}, {0.55, 0.24}, {0.5, 0.34}, kRed);
 }
 
 void ScrollSymbol(cairo_t* cr) {
@@ -555,7 +540,6 @@ void RegisterRewardArt(ArtCatalog& c) {
     Add(c, "RewardCard", [](cairo_t* cr, int w, int h) { Card(cr, w, h, {1, 0.99, 0.96}, {0.98, 0.93, 0.88}, {0.8, 0.66, 0.84}); }, 0.3f);
     Add(c, "DayCard", DayCard, 0, 0.8f);
     Add(c, "RibbonBanner", Ribbon, 0, 5);
-    Add(c, "UIButtonGrey", [](cairo_t* cr, int w, int h) { Pill(cr, w, h, {0.62, 0.6, 0.66}); }, 0.4f);
     Add(c, "MapButtonBack", [](cairo_t* cr, int w, int h) {
         Unit u(cr, w, h);
         Gem(cr, w, h, [](cairo_t* k) { CirclePath(k, 0.5, 0.44, 0.4); }, kPlum, {0.6, 0.025, true, false});
@@ -595,15 +579,10 @@ void RegisterRewardArt(ArtCatalog& c) {
              cairo_fill(k);
              cairo_restore(k);
          }}},
-        {"video_getlife", {{0.95, 0.35, 0.45}, [heart](cairo_t* k, int, int) {
+        {"video_getlife", {{0.95, 0.35, 0.45}, [heart](cairo_t* k, int w, int h) {
              Inset(k, heart, 0.2, 0.2, 0.5);
-             Gem(k, 256, 256, [](cairo_t* q) { CirclePath(q, 0.66, 0.66, 0.14); }, {0.25, 0.7, 0.95}, {0.6, 0.01, false, false});
-             cairo_move_to(k, 0.62, 0.6);
-             cairo_line_to(k, 0.73, 0.66);
-             cairo_line_to(k, 0.62, 0.72);
-             cairo_close_path(k);
-             Set(k, kWhite);
-             cairo_fill(k);
+             Gem(k, w, h, [](cairo_t* q) { CirclePath(q, 0.66, 0.66, 0.14); }, {0.25, 0.7, 0.95}, {0.6, 0.01, false, false});
+             Triangle(k, {0.62, 0.6}, {0.73, 0.66}, {0.62, 0.72}, kWhite);
          }}},
         {"collect_bonbon", {{0.95, 0.45, 0.65}, inset(candy, 0.22, 0.22, 0.56)}},
         {"collect_cupcake", {{0.45, 0.75, 0.4}, inset(cupcake, 0.2, 0.2, 0.6)}},
