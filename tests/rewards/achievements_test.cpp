@@ -11,6 +11,7 @@
 #include "game/profile/user_profile_utils.h"
 #include "game/rewards/achievement_badge.h"
 #include "game/rewards/achievements.h"
+#include "game/rewards/achievements_tab.h"
 #include "game/rewards/achievement_type.h"
 #include "game/shell/page_names.h"
 #include "tests/rewards/rewards_fixture.h"
@@ -154,6 +155,23 @@ TEST_F(Achievements, EventsAddOrSetTheCounterSaturateAndAlwaysReachTheQuests) {
     EXPECT_EQ(achievements().GetTargetCount("game_lose"), 0);
     EXPECT_EQ(achievements().GetStarCount("game_lose"), 0);
     EXPECT_FALSE(achievements().IsComplete("game_lose"));
+}
+
+TEST_F(Achievements, TheTabsShowOneGroupOfCountersAtATime) {
+    Show(Kestrel::Pages::Achievements);
+    Kestrel::AchievementsTab* tab = OnPanel<Kestrel::AchievementsTab>(Kestrel::Pages::Achievements);
+    ASSERT_TRUE(tab);
+    ASSERT_EQ(tab->groups.size(), 3u);
+    for (int chosen : {2, 1, 0}) {
+        Press("AchievementsGroup", std::to_string(chosen));
+        for (int g = 0; g < 3; ++g) {
+            EXPECT_EQ(tab->groups[size_t(g)]->activeSelf(), g == chosen);
+            EXPECT_EQ(tab->tabs[size_t(g)]->activeSelf(), g == chosen);
+        }
+    }
+    Press("AchievementsGroup", "7");
+    EXPECT_TRUE(tab->groups[0]->activeSelf()) << "no such tab: the page stays";
+    EXPECT_TRUE(Entry("facebook_gamefreinds")) << "every counter has its entry";
 }
 
 TEST_F(Achievements, ASaveOnAnotherDayCountsADayPlayed) {
