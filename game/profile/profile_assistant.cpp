@@ -175,11 +175,13 @@ void ProfileAssistant::ClearData() {
     local_profile = std::make_unique<UserProfile>();
     KestrelPrefs::DeleteAll();
     UserProfileUtils::WriteProfileOnDevice(*local_profile);
+    if (onProfileReplaced) onProfileReplaced();
     ItemCounter::RefreshAll();
 }
 
 void ProfileAssistant::UnlockAllLevels() {
     local_profile = std::make_unique<UserProfile>(UserProfileUtils::ReadProfileFromDevice());
+    if (onProfileReplaced) onProfileReplaced();
     UserProfileUtils::WriteProfileOnDevice(*local_profile);
 }
 

@@ -19,6 +19,9 @@ namespace Kestrel {
 class ProfileAssistant : public Engine::Component, public ProfileKeys {
 public:
     static inline ProfileAssistant* main = nullptr;
+    // Raised whenever local_profile has been replaced by another record, so that the features
+    // bound to it (achievements, quests) bind to the new one.
+    static inline std::function<void()> onProfileReplaced;
 
     // Replaced, never edited in place, by a cloud download and by ClearData: nobody keeps a
     // reference to it across those.

@@ -9,6 +9,7 @@
 #include "game/pieces/install.h"
 #include "game/profile/install.h"
 #include "game/services/install.h"
+#include "game/rewards/install.h"
 #include "game/session/install.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/install.h"
@@ -24,6 +25,7 @@ MainScene BuildMainScene(Engine::World& world) {
     SessionAssistant& session = InstallSession(scene, camera);
     InstallPieces(scene, session.chipInfos);
     InstallHud(scene);
+    InstallRewards(scene);
     InstallDuel(scene);
     InstallSocial(scene);
     InstallMap(scene);

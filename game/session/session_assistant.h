@@ -295,6 +295,18 @@ public:
     // Opens the level map with no event popup, once the board is gone: after a quit and from the
     // result pages. The services install it.
     static inline std::function<void()> showLevelMap;
+    // The pages that may come before the next level, in this order; each shows its page and
+    // answers true, or answers false. The parts that own them install them.
+    struct NextEvents {
+        std::function<bool()> rateIt;
+        std::function<bool()> beatChampion, beatScore, beatLevel;
+        std::function<bool(int32_t level)> rewardBox;
+    };
+    static inline NextEvents nextEvents;
+    // Shows at most one of the next events' pages; true when it did.
+    static bool CheckNextEvents(int32_t level);
+    // Gives the board the background of the map location holding `level` (the map installs it).
+    static inline std::function<void(int32_t level)> applyMapBackground;
 
     void Awake() override;
     void OnDestroy() override;

@@ -66,6 +66,7 @@ ArtCatalog::ArtCatalog() {
     RegisterMapArt(*this);
     RegisterMapPieceArt(*this);
     RegisterMapBackgrounds(*this);
+    RegisterRewardArt(*this);
 }
 
 const ArtCatalog& ArtCatalog::Get() {

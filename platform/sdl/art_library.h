@@ -62,6 +62,7 @@ void RegisterHudArt(ArtCatalog& catalog);
 void RegisterMapArt(ArtCatalog& catalog);
 void RegisterMapPieceArt(ArtCatalog& catalog);
 void RegisterMapBackgrounds(ArtCatalog& catalog);
+void RegisterRewardArt(ArtCatalog& catalog);
 
 // The six chip colours as drawn (straight RGB, 0..1), by colour id.
 Engine::Color ChipArtColor(int colorId);

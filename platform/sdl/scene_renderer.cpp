@@ -338,6 +338,34 @@ void SceneRenderer::DrawImage(Image* img, float alpha) {
     const ArtInfo& art = art_.Resolve(img->sprite.empty() ? std::string_view("White") : std::string_view(img->sprite));
     float x = r.x, y = view_.h - (r.y + r.height), w = r.width, h = r.height;
 
+    // A turned element (a prize wheel, a ticking pointer) is one turned copy of the whole
+    // picture about its pivot.
+    float turn = std::fmod(rt->CanvasRotation(), 360.f);
+    if (turn < 0) turn += 360.f;
+    if (turn > 0.01f && turn < 359.99f) {
+        if (img->preserveAspect && art.aspect > 0) {
+            const float fitW = std::min(w, h * art.aspect), fitH = fitW / art.aspect;
+            x += (w - fitW) * rt->pivot.x;
+            y += (h - fitH) * (1 - rt->pivot.y);
+            w = fitW;
+            h = fitH;
+        }
+        TextureRegion reg = art_.Get(art, w, h, 0, false, false);
+        if (!reg) return;
+        // SDL turns about the centre of the copy: move the centre where turning about the pivot
+        // puts it (screen y points down, so the turn reads clockwise there).
+        const float px = x + w * rt->pivot.x, py = y + h * (1 - rt->pivot.y);
+        const float cx = x + w / 2 - px, cy = y + h / 2 - py;
+        const float a = -turn * kPi / 180.f, c = std::cos(a), sn = std::sin(a);
+        const float mx = px + c * cx - sn * cy, my = py + sn * cx + c * cy;
+        ClearIfPending(false);
+        const int src[4] = {reg.x, reg.y, reg.w, reg.h};
+        const float dst[4] = {mx - w / 2, my - h / 2, w, h};
+        compositor_.CopyEx(reg.texture, reg.id, src, dst, double(-turn), Bytes(tint),
+                           art.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        return;
+    }
+
     if (img->type == Image::Type::Sliced && art.slice > 0) {
         Canvas* canvas = rt->FindCanvas();
         float scale = canvas ? canvas->scaleFactor() : 1.f;
