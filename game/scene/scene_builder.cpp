@@ -10,6 +10,7 @@
 #include "game/session/install.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/install.h"
+#include "game/shop/install.h"
 
 namespace Kestrel {
 
@@ -22,6 +23,7 @@ MainScene BuildMainScene(Engine::World& world) {
     InstallPieces(scene, session.chipInfos);
     InstallHud(scene);
     InstallDuel(scene);
+    InstallShop(scene);
     InstallFlow(scene);
     scene.Complete();
     return MainScene{scene.controllers, scene.errors};
