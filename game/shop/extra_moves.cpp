@@ -35,7 +35,7 @@ void ExtraMoves::Refresh() {
     if (!coins) return;
     const int32_t base = StoreAssistant::main->extraMovesBaseSeed;
     if (Engine::Text* t = price.get()) t->text = std::to_string(int64_t(base) * std::max(session->extraMoveCount, 1));
-    if (Engine::Text* t = moves.get()) t->text = "+" + std::to_string(base / 5);
+    if (Engine::Text* t = moves.get()) t->text = "+" + std::to_string(base / 5) + " moves";
 }
 
 bool ExtraMoves::Build(Engine::GameObject& element, const Engine::Json& params, std::string* error) {

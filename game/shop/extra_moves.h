@@ -21,7 +21,7 @@ public:
     Engine::Ref<Engine::GameObject> videoButton;
     Engine::Ref<Engine::GameObject> coinsButton;
     Engine::Ref<Engine::Text> price;  // coins the next moves cost
-    Engine::Ref<Engine::Text> moves;  // moves they bring, as "+5"
+    Engine::Ref<Engine::Text> moves;  // moves they bring, as "+5 moves"
 
     void Awake() override;
     void OnEnable() override;

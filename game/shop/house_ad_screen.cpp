@@ -18,10 +18,8 @@ void HouseAdPanel::Fill(const Engine::HouseAdvert& advert, bool rewarded) {
 
 void HouseAdPanel::Show(int secondsLeft, bool closable) {
     const bool running = secondsLeft > 0;
-    if (Engine::Text* t = countdown.get()) {
-        t->text = running ? std::to_string(secondsLeft) : "";
-        t->gameObject->SetActive(running);
-    }
+    if (Engine::Text* t = countdown.get()) t->text = running ? std::to_string(secondsLeft) : "";
+    if (Engine::GameObject* go = timer.get()) go->SetActive(running);
     if (Engine::Text* t = note.get())
         t->text = !rewarded_ ? "Advert" : running ? "Watch to the end for your reward" : "Reward earned! Close to collect it";
     if (Engine::GameObject* go = close.get()) go->SetActive(closable);
@@ -32,13 +30,15 @@ bool HouseAdPanel::Build(Engine::GameObject& element, const Engine::Json& params
     auto* panel = element.AddComponent<HouseAdPanel>();
     Engine::Image* picture = nullptr;
     Engine::Text *title = nullptr, *text = nullptr, *countdown = nullptr, *note = nullptr;
-    Engine::GameObject* close = nullptr;
+    Engine::GameObject *timer = nullptr, *close = nullptr;
     if (!p.ChildComponent("picture", picture) || !p.ChildComponent("title", title) || !p.ChildComponent("text", text) ||
-        !p.ChildComponent("countdown", countdown) || !p.ChildComponent("note", note) || !p.Child("close", close))
+        !p.Child("timer", timer) || !p.ChildComponent("countdown", countdown) || !p.ChildComponent("note", note) ||
+        !p.Child("close", close))
         return false;
     panel->picture = picture;
     panel->title = title;
     panel->text = text;
+    panel->timer = timer;
     panel->countdown = countdown;
     panel->note = note;
     panel->close = close;

@@ -32,6 +32,7 @@ public:
     Engine::Ref<Engine::Image> picture;
     Engine::Ref<Engine::Text> title;
     Engine::Ref<Engine::Text> text;
+    Engine::Ref<Engine::GameObject> timer;  // holds the countdown; shown while it runs
     Engine::Ref<Engine::Text> countdown;
     Engine::Ref<Engine::Text> note;  // what the player gets for watching (rewarded adverts)
     Engine::Ref<Engine::GameObject> close;
@@ -39,9 +40,9 @@ public:
     void Fill(const Engine::HouseAdvert& advert, bool rewarded);
     void Show(int secondsLeft, bool closable);
 
-    // {"type": "HouseAdPanel", "picture": "...", "title": "...", "text": "...", "countdown": "...",
-    //  "note": "...", "close": "..."}; the panel behaviour of both panels (a banner has no
-    //  countdown, note or close control).
+    // {"type": "HouseAdPanel", "picture": "...", "title": "...", "text": "...", "timer": "...",
+    //  "countdown": "...", "note": "...", "close": "..."}; the panel behaviour of both panels (a
+    //  banner has no countdown, note or close control).
     static bool Build(Engine::GameObject& element, const Engine::Json& params, std::string* error);
 
 private:

@@ -1,5 +1,6 @@
 #include "game/shop/shop_views.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,15 +80,17 @@ int32_t UnlockLevel(const std::string& item) {
 }
 
 void BuildShopEntry(GameObject& tile, const StoreAssistant::ItemInfo& item, CardSize size) {
-    GameObject* active = Stretched(tile, "Active");
-    const float icon = size.width - 24;
-    AddImage(Placed(*active, "Icon", {0.5f, 1}, {icon, icon}, {0, -8}), "Icon_" + item.id, false);
-    Label(Placed(*active, "Name", {0.5f, 0}, {size.width - 8, 30}, {0, 8}), item.name, 18, kInk);
+    constexpr float kNameHeight = 30;
+    const float body = size.height - kNameHeight - 6;
+    GameObject* active = Placed(tile, "Active", {0.5f, 0}, {size.width, body});
+    const float icon = std::min(size.width - 26, body - 14);
+    AddImage(Placed(*active, "Icon", {0.5f, 0.5f}, {icon, icon}, {0, 4}), "Icon_" + item.id, false);
     AddCountBadge(*active);
-    GameObject* inactive = Stretched(tile, "Inactive");
+    GameObject* inactive = Placed(tile, "Inactive", {0.5f, 0}, {size.width, body});
     Sliced(inactive, "ShopCard", true)->color = kDim;
-    AddImage(Placed(*inactive, "Lock", {0.5f, 0.5f}, {48, 48}, {0, 14}), "ShopLock", false);
-    Engine::Text* level = Label(Placed(*inactive, "LimitLevel", {0.5f, 0.5f}, {size.width, 32}, {0, -28}), "LV.", 22, kWhiteInk);
+    AddImage(Placed(*inactive, "Lock", {0.5f, 0.5f}, {44, 44}, {0, 14}), "ShopLock", false);
+    Engine::Text* level = Label(Placed(*inactive, "LimitLevel", {0.5f, 0.5f}, {size.width, 30}, {0, -24}), "LV.", 22, kWhiteInk);
+    Label(Placed(tile, "Name", {0.5f, 1}, {size.width - 8, kNameHeight}, {0, -6}), item.name, 18, kInk);
 
     auto* entry = tile.AddComponent<BoosterShopButton>();
     entry->boosterItemId = item.id;
