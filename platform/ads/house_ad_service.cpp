@@ -101,7 +101,7 @@ struct HouseAdService::Core {
             screen.earned = true;
             if (auto earned = screen.events.earnedReward) queue.After(0, screen.alive, earned);
         }
-        presenter->Progress(static_cast<int>(std::ceil(screen.left)), Closable());
+        presenter->Progress(static_cast<int>(std::ceil(screen.left - 1e-6)), Closable());
     }
 };
 
