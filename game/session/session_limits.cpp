@@ -126,12 +126,15 @@ Engine::Routine SessionAssistant::ExtraVideoMovesRoutine() {
     if (ui) ui->SetPanelVisible(Pages::LoadingSimple, true);
     IAdverts* adverts = Adverts::current();
     if (adverts) co_await adverts->ShowRewardVideo(AdPlacement::Extra_Moves);
-    if ((ui = UIAssistant::main)) ui->SetPanelVisible(Pages::LoadingSimple, false);
+    // At once: the board's page is asked for next, and a change asked for during a panel's clip is dropped.
+    if ((ui = UIAssistant::main)) ui->SetPanelVisible(Pages::LoadingSimple, false, true);
     const bool rewarded = (adverts = Adverts::current()) && adverts->LastRewardStatus() == AdRewardStatus::REWARED;
     // The moves belong to the offer that asked for them: not to a level the player gave up meanwhile.
     if (!rewarded || !isPlaying || !wait || extraVideoDone) co_return;
     extraVideoDone = true;
     movesCount += 3;
+    auto settled = [] { return CPanel::Settled(); };
+    if (!settled()) co_await Engine::WaitUntil(settled);
     Continue();
 }
 
