@@ -8,6 +8,7 @@ namespace {
 // Without a network every request fails, on the next poll as a network would answer.
 class NoAdverts final : public AdService {
 public:
+    bool available() const override { return false; }
     void SetDataProcessingOptions(std::vector<std::string>) override {}
     void Initialize() override { said_("adverts are not available here; every request fails (said once)"); }
 

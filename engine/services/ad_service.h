@@ -61,6 +61,8 @@ class AdService {
 public:
     virtual ~AdService() = default;
 
+    // False when this machine has no advertising network; nothing is asked of it then.
+    virtual bool available() const = 0;
     // Data-processing options the network must apply to every request ("LDU"); before Initialize.
     virtual void SetDataProcessingOptions(std::vector<std::string> options) = 0;
     virtual void Initialize() = 0;

@@ -12,7 +12,8 @@
 
 namespace Kestrel {
 namespace {
-bool Online() { return Utils::Utils::IsNetwrokAvailable(); }
+// A machine without an advertising network is as good as offline for adverts.
+bool Online() { return Engine::AdService::main().available() && Utils::Utils::IsNetwrokAvailable(); }
 UserProfile* Profile() { return ProfileAssistant::main ? ProfileAssistant::main->local_profile.get() : nullptr; }
 }  // namespace
 
@@ -31,6 +32,7 @@ void AdsAssistantS::OnDestroy() {
 
 void AdsAssistantS::Start() {
     Engine::AdService& network = Engine::AdService::main();
+    if (!network.available()) return;
     network.SetDataProcessingOptions({"LDU"});
     network.Initialize();
     RequestRewardedVideo(false);

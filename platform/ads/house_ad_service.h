@@ -30,6 +30,7 @@ public:
     HouseAdService(const HouseAdService&) = delete;
     HouseAdService& operator=(const HouseAdService&) = delete;
 
+    bool available() const override { return true; }
     void SetDataProcessingOptions(std::vector<std::string> options) override;
     void Initialize() override;
     std::unique_ptr<Engine::FullScreenAd> CreateAd(Engine::AdFormat format, const std::string& unitId,

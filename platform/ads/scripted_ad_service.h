@@ -38,7 +38,9 @@ public:
     std::vector<std::string> processing;
     bool initialized = false;
     bool bannerOnScreen = false;
+    bool isAvailable = true;
 
+    bool available() const override { return isAvailable; }
     void SetDataProcessingOptions(std::vector<std::string> options) override { processing = std::move(options); }
     void Initialize() override { initialized = true; }
     std::unique_ptr<Engine::FullScreenAd> CreateAd(Engine::AdFormat format, const std::string& unitId,

@@ -124,6 +124,7 @@ TEST(MissingServices, WithoutAnAdvertisingNetworkEveryLoadFailsOnTheNextPoll) {
     e.failedToLoad = [&](const std::string& why) { events.push_back("load failed: " + why); };
     e.failedToShow = [&](const std::string& why) { events.push_back("show failed: " + why); };
     AdService& none = AdService::main();
+    EXPECT_FALSE(none.available());
     none.Initialize();
     none.Initialize();
     std::unique_ptr<FullScreenAd> ad = none.CreateAd(AdFormat::Rewarded, "unit", e);

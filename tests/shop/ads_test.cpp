@@ -86,10 +86,17 @@ TEST_F(Adverts, EachVideoEndsAsThePlayerWatchedIt) {
     }
     EXPECT_EQ(ads.shown, 2);
 
-    Kestrel::Engine::Application::ForceOffline(true);
-    Kestrel::Engine::RoutineHandle run = adverts().ShowRewardVideo(Placement::Extra_Life);
-    EXPECT_TRUE(run.done()) << "without a network it ends at once";
-    EXPECT_EQ(adverts().rewardStatus, RewardStatus::FAIL);
+    const size_t asked = ads.requests.size();
+    for (bool network : {false, true}) {
+        SCOPED_TRACE(network ? "offline" : "no advertising network");
+        Kestrel::Engine::Application::ForceOffline(network);
+        ads.isAvailable = network;
+        adverts().rewardStatus = RewardStatus::READY;
+        Kestrel::Engine::RoutineHandle run = adverts().ShowRewardVideo(Placement::Extra_Life);
+        EXPECT_TRUE(run.done()) << "it ends at once";
+        EXPECT_EQ(adverts().rewardStatus, RewardStatus::FAIL);
+    }
+    EXPECT_EQ(ads.requests.size(), asked);
 }
 
 TEST_F(Adverts, ACallerWhoWaitedForAVideoToLoadSeesTheOutcomeOfThatVideo) {
