@@ -1,15 +1,20 @@
 #pragma once
 // Building interface elements in code, for the page behaviours that lay out rows of buttons
 // (boosters, shop goods) from the configuration rather than from a page file.
+#include <cstdint>
 #include <string>
+#include <utility>
 
+#include "engine/component.h"
+#include "engine/game_object.h"
 #include "engine/math.h"
+#include "engine/object.h"
+#include "engine/ui/selectable.h"
 #include "game/profile/item_mask.h"
 
 namespace Kestrel {
 
 namespace Engine {
-class GameObject;
 class Image;
 class RectTransform;
 class Text;
@@ -27,6 +32,14 @@ Engine::GameObject* Placed(Engine::GameObject& parent, const std::string& name, 
 Engine::Image* AddImage(Engine::GameObject* go, const std::string& sprite, bool raycast, Engine::Color color = {});
 Engine::Text* AddText(Engine::GameObject* go, const std::string& text, int fontSize);
 ItemMask* AddMask(Engine::GameObject* go, ItemMask::ComparisonOperator op, int value);
+// The owner's button, or a new one (the page file gives the look, the behaviour the action),
+// set to call `onClick`; returns the listener's token.
+template <class F>
+uint64_t ListenToClick(Engine::Component& owner, Engine::Ref<Engine::Button>& button, F onClick) {
+    button = owner.GetComponent<Engine::Button>();
+    if (!button) button = owner.gameObject->AddComponent<Engine::Button>();
+    return button->onClick.AddListener(std::move(onClick));
+}
 // In the corner: the count of the element's item while the player holds some, a "+" (to the
 // shop) while none. The item is set with ShowItemOn.
 void AddCountBadge(Engine::GameObject& parent);

@@ -5,15 +5,14 @@
 #include "engine/ui/selectable.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
+#include "game/shell/ui_build.h"
 
 namespace Kestrel {
 
 void BerryStorePurchaser::Awake() {
     for (const StoreAssistant::Goods& g : goods) dicGoods.Set(g.id, g.count);
-    bntPurchase = GetComponent<Engine::Button>();
-    if (!bntPurchase) bntPurchase = gameObject->AddComponent<Engine::Button>();
     Engine::Ref<BerryStorePurchaser> self(this);
-    clickToken_ = bntPurchase->onClick.AddListener([self] {
+    clickToken_ = UIBuild::ListenToClick(*this, bntPurchase, [self] {
         if (self) self->Purchase();
     });
 }

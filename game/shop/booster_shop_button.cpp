@@ -10,16 +10,15 @@
 #include "game/shell/c_panel.h"
 #include "game/shell/page_names.h"
 #include "game/shell/ui_assistant.h"
+#include "game/shell/ui_build.h"
 #include "game/shop/berry_store_purchaser.h"
 #include "game/shop/store_assistant.h"
 
 namespace Kestrel {
 
 void BoosterShopButton::Awake() {
-    button = GetComponent<Engine::Button>();
-    if (!button) button = gameObject->AddComponent<Engine::Button>();
     Engine::Ref<BoosterShopButton> self(this);
-    clickToken_ = button->onClick.AddListener([self] {
+    clickToken_ = UIBuild::ListenToClick(*this, button, [self] {
         if (self) self->OnClick();
     });
 }

@@ -12,6 +12,7 @@
 #include "game/profile/social_state.h"
 #include "game/shell/page_names.h"
 #include "game/shell/ui_assistant.h"
+#include "game/shell/ui_build.h"
 #include "game/shop/store_assistant.h"
 
 namespace Kestrel {
@@ -29,10 +30,8 @@ std::string CostumeButton::FormatRemaining(int64_t seconds) {
 }
 
 void CostumeButton::Awake() {
-    button = GetComponent<Engine::Button>();
-    if (!button) button = gameObject->AddComponent<Engine::Button>();
     Engine::Ref<CostumeButton> self(this);
-    clickToken_ = button->onClick.AddListener([self] {
+    clickToken_ = UIBuild::ListenToClick(*this, button, [self] {
         if (self) self->OnPress();
     });
 }

@@ -360,33 +360,40 @@ void AdTournament(cairo_t* cr, int w, int h) {
     }
 }
 
-void Add(ArtCatalog& c, std::string name, ArtPainter p, float slice = 0, float aspect = 1) {
-    ArtInfo a;
-    a.name = std::move(name);
-    a.paint = std::move(p);
-    a.slice = slice;
-    a.aspect = aspect;
-    a.group = "Shop";
-    c.Add(std::move(a));
-}
 }  // namespace
 
 void RegisterShopArt(ArtCatalog& c) {
-    Add(c, "ShopCard", ShopCard, 0.3f);
-    Add(c, "ShopRibbon", Ribbon, 0, 4);
-    Add(c, "ShopLock", Lock);
-    Add(c, "ShopAvatar", Avatar);
-    Add(c, "Costume_m_crown", Crown);
-    Add(c, "Costume_m_wizard", WizardHat);
-    Add(c, "Costume_m_pirate", PirateHat);
-    Add(c, "Costume_m_bunny", BunnyEars);
-    Add(c, "IconVideo", VideoIcon);
-    Add(c, "IconClose", CloseIcon);
-    Add(c, "Icon_shop", ShopIcon);
-    Add(c, "HouseAd_Costumes", AdCostumes, 0, 1.25f);
-    Add(c, "HouseAd_Spin", AdSpin, 0, 1.25f);
-    Add(c, "HouseAd_Boosters", AdBoosters, 0, 1.25f);
-    Add(c, "HouseAd_Tournament", AdTournament, 0, 1.25f);
+    struct Entry {
+        const char* name;
+        ArtPainter paint;
+        float slice = 0, aspect = 1;
+    };
+    const Entry entries[] = {
+        {"ShopCard", ShopCard, 0.3f},
+        {"ShopRibbon", Ribbon, 0, 4},
+        {"ShopLock", Lock},
+        {"ShopAvatar", Avatar},
+        {"Costume_m_crown", Crown},
+        {"Costume_m_wizard", WizardHat},
+        {"Costume_m_pirate", PirateHat},
+        {"Costume_m_bunny", BunnyEars},
+        {"IconVideo", VideoIcon},
+        {"IconClose", CloseIcon},
+        {"Icon_shop", ShopIcon},
+        {"HouseAd_Costumes", AdCostumes, 0, 1.25f},
+        {"HouseAd_Spin", AdSpin, 0, 1.25f},
+        {"HouseAd_Boosters", AdBoosters, 0, 1.25f},
+        {"HouseAd_Tournament", AdTournament, 0, 1.25f},
+    };
+    for (const Entry& e : entries) {
+        ArtInfo art;
+        art.name = e.name;
+        art.paint = e.paint;
+        art.slice = e.slice;
+        art.aspect = e.aspect;
+        art.group = "Shop";
+        c.Add(std::move(art));
+    }
 }
 
 }  // namespace Kestrel::Platform

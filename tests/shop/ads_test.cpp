@@ -15,13 +15,6 @@ namespace ShopTests {
 namespace {
 using Kestrel::Engine::AdFormat;
 
-constexpr const char* kBoard = R"(
-    Rg Gg Bg Yg Og
-    G  B  Y  O  R
-    B  Y  O  R  G
-    Y  O  R  G  B
-    R  R  G  B  Y)";
-
 class Adverts : public ShopTest {
 protected:
     // Plays a rewarded video as a caller does: waits for the routine, then reads the outcome.
@@ -172,7 +165,7 @@ TEST_F(Adverts, TheThirdLevelStartShowsAnInterstitialAndPlayStartsWhenItCloses) 
     Kestrel::FieldAssistant& field = *fx->scene.Get<Kestrel::FieldAssistant>();
     for (int start = 1; start <= 3; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
-        Kestrel::LevelProfile::main = fx->Profile(kBoard, {.number = 3});
+        Kestrel::LevelProfile::main = fx->Profile(kOneMove, {.number = 3});
         Kestrel::Engine::RoutineHandle starting = field.StartLevel();
         EXPECT_TRUE(RunUntil([&] { return starting.done() || ads.Showing(); }, 10));
         if (start < 3) {

@@ -15,13 +15,6 @@ namespace ShopTests {
 namespace {
 namespace Pages = Kestrel::Pages;
 
-// One move: (2, 0) with (2, 1) lines up three reds at the bottom; the top row makes new pieces.
-constexpr const char* kOneMove = R"(
-    Rg Gg Bg Yg Og
-    G  B  Y  O  R
-    B  Y  O  R  G
-    Y  O  R  G  B
-    R  R  G  B  Y)";
 constexpr const char* kOffers = "NoMoreMoves/Window/Offers/";
 
 class ExtraMovesOffer : public ShopTest {

@@ -44,6 +44,14 @@ using Outcome = Kestrel::Platform::ScriptedAdService::Outcome;
 using RewardStatus = AdsAssistantS::RewardStatus;
 using Placement = AdsAssistantS::Placement;
 
+// One move: (2, 0) with (2, 1) lines up three reds at the bottom; the top row makes new pieces.
+constexpr const char* kOneMove = R"(
+    Rg Gg Bg Yg Og
+    G  B  Y  O  R
+    B  Y  O  R  G
+    Y  O  R  G  B
+    R  R  G  B  Y)";
+
 inline int64_t g_utcNow = 0;
 inline int64_t TestClock() { return g_utcNow; }
 
