@@ -181,5 +181,21 @@ TEST_F(ExtraMovesOffer, ThePanelFollowsTheSettingsAndTheVideo) {
     session().isPlaying = true;
 }
 
+TEST_F(ExtraMovesOffer, ATimedLevelOffersFifteenSecondsForEachTimeItem) {
+    profile()["time"] = 1;
+    Kestrel::LevelDriver driver(fx->world, fx->scene);
+    std::string error;
+    ASSERT_TRUE(driver.Start(fx->Profile(kOneMove, {.limitation = Kestrel::Limitation::Time, .limit = 60}), &error)) << error;
+    const std::string button = "Field/HudTop/LimitBox/TimeGroup/ExtraTime/Button";
+    ASSERT_TRUE(Visible(button));
+    EXPECT_EQ(Label(button + "/Count/Label"), "1");
+    const float left = session().timeLeft;
+    Press(button);
+    EXPECT_EQ(session().timeLeft, left + 15);
+    EXPECT_EQ(profile().Count("time"), 0);
+    EXPECT_FALSE(Visible(button)) << "none left";
+    EXPECT_FALSE(Visible("Field/HudTop/LimitBox/MovesGroup/Value"));
+}
+
 }  // namespace
 }  // namespace ShopTests
