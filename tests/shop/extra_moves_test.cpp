@@ -186,7 +186,7 @@ TEST_F(ExtraMovesOffer, ATimedLevelOffersFifteenSecondsForEachTimeItem) {
     Kestrel::LevelDriver driver(fx->world, fx->scene);
     std::string error;
     ASSERT_TRUE(driver.Start(fx->Profile(kOneMove, {.limitation = Kestrel::Limitation::Time, .limit = 60}), &error)) << error;
-    const std::string button = "Field/HudTop/LimitBox/TimeGroup/ExtraTime/Button";
+    const std::string button = "Field/HudBottom/TimeOffer/ExtraTime/Button";
     ASSERT_TRUE(Visible(button));
     EXPECT_EQ(Label(button + "/Count/Label"), "1");
     const float left = session().timeLeft;
