@@ -18,12 +18,22 @@
 #include "engine/random.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "engine/services/ad_service.h"
+#include "platform/ads/house_ad_service.h"
 #include "platform/sdl/sdl_platform.h"
 
 using namespace Kestrel;
 
 namespace {
 constexpr float kFixedStep = 1.f / 60.f;
+
+// The desktop's adverts (the game's own, drawn by its pages) while a game with pages runs;
+// PLUMTIDE_SHORT_ADS=1 makes them a few seconds long.
+struct HouseAdverts {
+    Platform::HouseAdService service{Platform::HouseAdOptions::FromEnvironment()};
+    HouseAdverts() { Engine::AdService::Install(&service); }
+    ~HouseAdverts() { Engine::AdService::Install(nullptr); }
+};
 
 int RunHeadless(const App::Options& o) {
     Engine::Application::isHeadless = true;
@@ -46,6 +56,7 @@ int RunWindowed(const App::Options& o) {
     // A player's game asks the system whether it is online; headless and screenshot runs count
     // the network as present, so that they play the same on every machine.
     Engine::Application::SetNetworkProbe(std::make_shared<Engine::SystemNetworkProbe>());
+    HouseAdverts adverts;
     Engine::World world;
     App::WindowedGame game(o);
     if (!game.Start(world, &error)) {
@@ -73,6 +84,7 @@ int RunScreenshot(const App::Options& o) {
         std::fprintf(stderr, "plumtide: cannot draw off-screen: %s\n", error.c_str());
         return 1;
     }
+    HouseAdverts adverts;
     Engine::World world;
     App::WindowedGame game(o);
     if (!game.Start(world, &error)) {

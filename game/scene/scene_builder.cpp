@@ -14,6 +14,7 @@
 #include "game/session/session_assistant.h"
 #include "game/shell/install.h"
 #include "game/social/install.h"
+#include "game/shop/install.h"
 
 namespace Kestrel {
 
@@ -27,6 +28,7 @@ MainScene BuildMainScene(Engine::World& world) {
     InstallHud(scene);
     InstallRewards(scene);
     InstallDuel(scene);
+    InstallShop(scene);
     InstallSocial(scene);
     InstallMap(scene);
     InstallServices(scene);

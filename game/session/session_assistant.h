@@ -220,7 +220,14 @@ public:
     Engine::Routine YouWinMoves();
     Engine::Routine YouWinTime();
     void ShowLosePopup();
-    // Out-of-limit offers: 15 more seconds for one "time" item; Continue closes the offer.
+    // Out-of-limit offers. Coins: baseSeed x extraMoveCount coins for baseSeed / 5 moves, each
+    // purchase in a level costing one more multiple of the base. A rewarded video: 3 moves, once a
+    // level, granted only when the video was watched to its reward. 15 more seconds for one
+    // "time" item. Continue closes the offer.
+    void AddExtraMoves(int32_t baseSeed);
+    void AddExtraVideoMoves();
+    Engine::Routine ExtraVideoMovesRoutine();
+    bool ExtraVideoRunning() const { return extraVideo_ && !extraVideo_.done(); }
     void AddExtraTime();
     void Continue();
     // Leaves the result page for the same level again.
@@ -313,6 +320,7 @@ public:
 
 private:
     std::unique_ptr<BoardModel> model_;
+    Engine::RoutineHandle extraVideo_;
     bool shuffling_ = false;
     FieldTarget sessionType_ = FieldTarget::None;
     Limitation limitationType_ = Limitation::Moves;

@@ -67,6 +67,7 @@ ArtCatalog::ArtCatalog() {
     RegisterMapPieceArt(*this);
     RegisterMapBackgrounds(*this);
     RegisterRewardArt(*this);
+    RegisterShopArt(*this);
 }
 
 const ArtCatalog& ArtCatalog::Get() {

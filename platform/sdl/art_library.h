@@ -63,6 +63,7 @@ void RegisterMapArt(ArtCatalog& catalog);
 void RegisterMapPieceArt(ArtCatalog& catalog);
 void RegisterMapBackgrounds(ArtCatalog& catalog);
 void RegisterRewardArt(ArtCatalog& catalog);
+void RegisterShopArt(ArtCatalog& catalog);
 
 // The six chip colours as drawn (straight RGB, 0..1), by colour id.
 Engine::Color ChipArtColor(int colorId);
