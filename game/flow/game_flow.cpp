@@ -85,6 +85,10 @@ Engine::Routine GameFlow::OnOpenPage(std::string page) {
         Engine::RoutineHandle stage = field->LoadEpisode(PlayerStage());
         co_await stage;
     }
+    if (ProfileAssistant::preProcessUsers) {
+        Engine::RoutineHandle users = ProfileAssistant::preProcessUsers();
+        co_await users;
+    }
     PrepareProfile();
     co_await Utils::Utils::WaitFor(CPanel::Settled, 0);
     if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(page, true, true);

@@ -15,9 +15,17 @@
 #include "game/map/level_button.h"
 #include "game/map/level_map.h"
 #include "game/map/map_friend.h"
+#include "game/map/map_hud.h"
 #include "game/map/map_layout.h"
 #include "game/map/map_location.h"
+#include "game/board/level.h"
+#include "game/profile/profile_assistant.h"
+#include "game/profile/user_profile.h"
+#include "game/session/session_assistant.h"
+#include "game/shop/store_assistant.h"
+#include "game/shell/c_panel.h"
 #include "game/shell/page_table.h"
+#include "game/shell/ui_elements.h"
 
 namespace Kestrel {
 namespace {
@@ -150,7 +158,16 @@ void RegisterIcon(Engine::ContentAssistant& content, std::shared_ptr<const MapLa
         Sprite(other, layout->icons.friendFrame, "Foreground", 101, {0.8f, 1.0f});
         face->bg_me = me;
         face->bg_friend = other;
-        face->costumesTab = Child(world, "Costumes", root, {0, 0.852f})->transform;
+        GameObject* costumes = Child(world, "Costumes", root, {0, 0.852f});
+        face->costumesTab = costumes->transform;
+        // One picture per costume the shop rents, named after it; the face sits low in a
+        // costume's square, so the square is raised a little over the picture.
+        if (const StoreAssistant* shop = StoreAssistant::main)
+            for (const auto& costume : shop->costumes) {
+                GameObject* c = Child(world, costume.goodId, costumes, {0, 0.1f});
+                Sprite(c, "Costume_" + costume.goodId, "Foreground", 102, {0.62f, 0.62f});
+                c->SetActive(false);
+            }
         root->SetActive(true);
         return root;
     });
@@ -184,6 +201,25 @@ void InstallMap(Engine::SceneContext& scene) {
         element.AddComponent<LevelMap>();
         return true;
     });
+    PageTable::RegisterBehaviour("LifeTimeLabel", [](GameObject& element, const Engine::Json&, std::string*) {
+        element.AddComponent<LifeTimeLabel>();
+        return true;
+    });
+    PageTable::RegisterBehaviour("CurrentLevelLabel", [](GameObject& element, const Engine::Json&, std::string*) {
+        element.AddComponent<CurrentLevelLabel>();
+        return true;
+    });
+    // The map's play button opens the player's current level as its button would.
+    UIElements::RegisterAction("PlayCurrentLevel", [](const std::string&) {
+        const ProfileAssistant* profile = ProfileAssistant::main;
+        if (!profile || !profile->local_profile || !CPanel::Settled()) return;
+        const int level = profile->local_profile->current_level;
+        if (LevelMap* map = LevelMap::main) map->ApplyBackgroundOf(level);
+        Level::LoadLevel(level, true, false);
+    });
+    SessionAssistant::applyMapBackground = [](int32_t level) {
+        if (LevelMap* map = LevelMap::main) map->ApplyBackgroundOf(level);
+    };
 }
 
 }  // namespace Kestrel

@@ -13,6 +13,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/world.h"
 #include "game/board/field_assistant.h"
+#include "game/board/field_background.h"
 #include "game/board/gate_way_stage.h"
 #include "game/map/cloud.h"
 #include "game/map/level_button.h"
@@ -251,6 +252,17 @@ void LevelMap::Rebuild() {
         camera->transform->SetPosition({p.x, y, p.z});
     }
     prevStage = s;
+}
+
+void LevelMap::ApplyBackgroundOf(int level) {
+    if (locations.empty()) InitLocations();
+    size_t k = 0;
+    for (size_t i = 0; i < locationLevelNumber.size(); ++i)
+        if (locationLevelNumber[i] < level) k = i;
+    const MapLocationLayout* l = layout && k < locations.size() ? layout->Find(locations[k]) : nullptr;
+    if (!l) return;
+    FieldBackground::background = l->background;
+    UIAssistant::onScreenResize.Invoke();
 }
 
 void LevelMap::Zoom(float z) {

@@ -69,6 +69,9 @@ public:
     void Move(Engine::Vector3 delta);
     // A full rebuild, when the map is shown.
     void Refresh();
+    // Gives the board the background of the location that holds `level`: the last whose first
+    // level number lies below it, the first when none does.
+    void ApplyBackgroundOf(int level);
 
     void InitLocations();
     void Rebuild();

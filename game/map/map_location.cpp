@@ -10,6 +10,8 @@
 #include "game/map/level_map.h"
 #include "game/map/map_friend.h"
 #include "game/profile/profile_assistant.h"
+#include "game/profile/project_parameters.h"
+#include "game/rewards/bonus.h"
 #include "game/profile/user_profile.h"
 #include "game/shell/ui_assistant.h"
 #include "game/social/social_assistant.h"
@@ -93,7 +95,26 @@ void MapLocation::CreateUserIcon(Engine::Transform* locator, int level) {
     }
 }
 
-void MapLocation::CreateTreasure(Engine::Transform*, int) {}
+void MapLocation::CreateTreasure(Engine::Transform* locator, int level) {
+    const ProfileAssistant* profile = ProfileAssistant::main;
+    const ProjectParameters* params = ProjectParameters::main;
+    Engine::ContentAssistant* templates = Engine::ContentAssistant::main;
+    if (!locator || !profile || !profile->local_profile || !params || !templates) return;
+    // A treasure already claimed stays off the map.
+    const auto& claimed = profile->local_profile->mapReward;
+    if (auto it = claimed.find(level); it != claimed.end() && it->second > 0) return;
+    for (const MapReward& entry : params->mapBonusRewards) {
+        if (entry.level != level) continue;
+        Bonus* chest = templates->GetItem<Bonus>("Reward");
+        if (!chest) return;
+        chest->gameObject->name = "tr_" + entry.itemid;
+        chest->transform->SetParent(locator, false);
+        chest->transform->localPosition = {0, 1, 0};
+        chest->reward = entry;
+        chest->reward.type = RewardType::Level;
+        return;
+    }
+}
 
 void MapLocation::ApplyBackground() {
     FieldBackground::background = background;
