@@ -40,8 +40,13 @@ int RunWindowed(const App::Options& o) {
         std::fprintf(stderr, "plumtide: %s\n", error.c_str());
         return 1;
     }
+    Platform::PlatformOptions po;
+    if (o.width) po.width = *o.width;
+    if (o.height) po.height = *o.height;
+    po.software = o.renderer == "software";
+    po.gpu = o.renderer == "gpu";
     Platform::SdlPlatform platform;
-    if (!platform.Open(Platform::PlatformOptions{}, &error)) {
+    if (!platform.Open(po, &error)) {
         std::fprintf(stderr, "plumtide: cannot open a window: %s\nplumtide: run with --headless to play without a display\n",
                      error.c_str());
         return 2;
@@ -67,6 +72,8 @@ int RunScreenshot(const App::Options& o) {
     Platform::PlatformOptions po;
     po.offscreen = true;  // the software renderer on a memory surface: no display needed
     po.audio = false;
+    if (o.width) po.width = *o.width;
+    if (o.height) po.height = *o.height;
     Engine::Screen::width = po.width;
     Engine::Screen::height = po.height;
     Platform::SdlPlatform platform;
