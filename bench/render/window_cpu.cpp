@@ -1,9 +1,11 @@
 // CPU the game costs in a window, as user + system seconds per wall second of the whole process
 // (sound, text and worker threads included), through the real frame loop (SdlPlatform::Run with
-// its pacing): a level at rest, then the same level played move after move, the best-rated move
-// whenever the board is still. Needs a display (bench/render/window_cpu.py starts one).
-//   bench_window [--level FILE] [--warmup S] [--still S] [--cascade S] [--size WxH]
+// its pacing): a level at rest, the window minimised (as the window system says it, through
+// SDL's event queue), then the same level played move after move, the best-rated move whenever
+// the board is still. Needs a display (bench/render/window_cpu.py starts one).
+//   bench_window [--level FILE] [--warmup S] [--still S] [--minimised S] [--cascade S] [--size WxH]
 // The renderer is SDL's choice, so SDL_RENDER_DRIVER=software or =opengl picks it.
+#include <SDL.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -56,8 +58,17 @@ struct Tally {
 };
 
 struct Phases {
-    double warmup = 6, still = 10, cascade = 15;
+    double warmup = 6, still = 10, minimised = 5, cascade = 15;
 };
+
+Uint32 Restore(Uint32, void* window) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_RESTORED;
+    e.window.windowID = Uint32(reinterpret_cast<uintptr_t>(window));
+    SDL_PushEvent(&e);
+    return 0;
+}
 
 // Samples the process's CPU clock once a frame and puts the time since the last sample to the
 // phase (and, while playing, to whether pieces moved); makes the moves of the cascade phase.
@@ -67,7 +78,7 @@ public:
     SessionAssistant* session = nullptr;
     UIAssistant* ui = nullptr;
     const Platform::SdlPlatform* platform = nullptr;
-    Tally still, played, moving;
+    Tally still, minimised, played, moving;
     int moves = 0;
 
     void Update() override {
@@ -78,8 +89,9 @@ public:
         if (lastWall_ >= 0) {
             const double c = cpu - lastCpu_, w = now - lastWall_;
             const long p = presents - lastPresents_;
-            if (phase_ == 1) still.Add(c, w, p);
-            if (phase_ == 2) {
+            if (inMinimised_) minimised.Add(c, w, p);
+            else if (phase_ == 1) still.Add(c, w, p);
+            else if (phase_ == 3) {
                 played.Add(c, w, p);
                 if (wasMoving_) moving.Add(c, w, p);
             }
@@ -87,9 +99,23 @@ public:
         lastWall_ = now;
         lastCpu_ = cpu;
         lastPresents_ = presents;
-        phase_ = t < phases.warmup ? 0 : t < phases.warmup + phases.still ? 1 : 2;
+        const double w = phases.warmup, s = w + phases.still, m = s + phases.minimised;
+        phase_ = t < w ? 0 : t < s ? 1 : t < m ? 2 : 3;
         wasMoving_ = !Chip::busyList.empty();
-        if (phase_ != 2 || !session) return;
+        if (inMinimised_ && platform->minimised()) sawMinimised_ = true;
+        if (inMinimised_ && sawMinimised_ && !platform->minimised()) inMinimised_ = false;
+        if (phase_ == 2 && !minimiseSent_ && phases.minimised > 0) {
+            // The window system's word for it, through the same queue; a timer restores it.
+            minimiseSent_ = inMinimised_ = true;
+            const Uint32 id = SDL_GetWindowID(platform->window());
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+            e.window.windowID = id;
+            SDL_PushEvent(&e);
+            SDL_AddTimer(Uint32(phases.minimised * 1000), Restore, reinterpret_cast<void*>(uintptr_t(id)));
+        }
+        if (phase_ != 3 || !session) return;
         still_ = session->CanIWait() && !session->swaping ? still_ + 1 : 0;
         if (session->isPlaying && still_ > 20 && ui && ui->CurrentPage == "Field") {
             session->movesCount = std::max(session->movesCount, 5);  // the moves never run out
@@ -102,7 +128,7 @@ private:
     double start_ = -1, lastWall_ = -1, lastCpu_ = 0;
     long lastPresents_ = 0;
     int phase_ = 0, still_ = 0;
-    bool wasMoving_ = false;
+    bool wasMoving_ = false, minimiseSent_ = false, inMinimised_ = false, sawMinimised_ = false;
 };
 
 long PeakMemoryMb() {
@@ -125,10 +151,11 @@ int main(int argc, char** argv) {
         if (a == "--level" && i + 1 < argc) options.level = argv[++i];
         else if (a == "--warmup") number(phases.warmup);
         else if (a == "--still") number(phases.still);
+        else if (a == "--minimised") number(phases.minimised);
         else if (a == "--cascade") number(phases.cascade);
         else if (a == "--size" && i + 1 < argc && std::sscanf(argv[++i], "%dx%d", &width, &height) == 2) {}
         else {
-            std::fprintf(stderr, "usage: bench_window [--level FILE] [--warmup S] [--still S] [--cascade S] [--size WxH]\n");
+            std::fprintf(stderr, "usage: bench_window [--level FILE] [--warmup S] [--still S] [--minimised S] [--cascade S] [--size WxH]\n");
             return 2;
         }
     }
@@ -162,12 +189,15 @@ int main(int argc, char** argv) {
     meter->session = game.scene().Get<Kestrel::SessionAssistant>();
     meter->ui = game.scene().Get<Kestrel::UIAssistant>();
     meter->platform = &platform;
-    platform.Run(world, phases.warmup + phases.still + phases.cascade);
+    SDL_InitSubSystem(SDL_INIT_TIMER);
+    platform.Run(world, phases.warmup + phases.still + phases.minimised + phases.cascade);
 
     std::printf("bench_window: %s renderer, %dx%d window, level %d (%s)\n", platform.rendererName().c_str(), po.width, po.height,
                 LevelProfile::main ? LevelProfile::main->level : -1, options.level->c_str());
     std::printf("still level:  %.3f cores  (%.0f frames/s, %.1f presents/s over %.1f s; target <= 0.1)\n",
                 meter->still.cores(), meter->still.rate(), meter->still.presentRate(), meter->still.wall);
+    std::printf("minimised:    %.3f cores  (%.1f s, %ld presents)\n", meter->minimised.cores(), meter->minimised.wall,
+                meter->minimised.presents);
     std::printf("cascade:      %.3f cores while pieces move, %.3f over the whole phase  (%.0f frames/s, %.1f presents/s, "
                 "%d moves in %.1f s; target <= 0.3)\n",
                 meter->moving.cores(), meter->played.cores(), meter->played.rate(), meter->played.presentRate(), meter->moves,

@@ -9,18 +9,22 @@ seconds per wall second):
     hint then pulses), after a warm-up;
   - cascade: from bench_window, the same level played move after move in the same window loop
     (only when the game arguments name a level with --level, or give none);
+  - minimised: from bench_window, the window minimised (through SDL's event queue, as the
+    window system reports it) for a few seconds;
   - peak memory (VmHWM).
 An extra row runs the game on SDL's offscreen video driver with no renderer asked for, as the
 tests and screenshots do.
 
   bench/render/window_cpu.py [--build DIR] [--renderers software,opengl] [--warmup S] [--still S]
-                             [--cascade S] [--size WxH] [--no-offscreen] [-- GAME ARGUMENTS]
+                             [--cascade S] [--minimised S] [--size WxH] [--no-offscreen]
+                             [-- GAME ARGUMENTS]
 
 Examples:
   bench/render/window_cpu.py                              # the default level
   bench/render/window_cpu.py -- --level content/levels/play/02_jelly.json
   bench/render/window_cpu.py -- --page LevelList          # another page (no cascade then)
-Targets: still <= 0.1 core, cascade <= 0.3 core (software renderer); first frame <= 300 ms.
+Targets: still <= 0.1 core, cascade <= 0.3 core (software renderer), minimised ~0; first frame
+<= 300 ms.
 """
 import argparse
 import os
@@ -100,7 +104,8 @@ def run_game(binary, game_args, env, warmup, still):
 
 
 def run_cascade(binary, level, env, args):
-    cmd = [binary, "--level", level, "--warmup", str(args.warmup), "--still", str(args.still), "--cascade", str(args.cascade)]
+    cmd = [binary, "--level", level, "--warmup", str(args.warmup), "--still", str(args.still), "--minimised",
+           str(args.minimised), "--cascade", str(args.cascade)]
     if args.size:
         cmd += ["--size", args.size]
     out = subprocess.run(cmd, env=env, capture_output=True, text=True)
@@ -110,11 +115,13 @@ def run_cascade(binary, level, env, args):
     m = re.search(r"cascade:\s+([0-9.]+) cores while pieces move, ([0-9.]+) over the whole phase", text)
     s = re.search(r"still level:\s+([0-9.]+) cores", text)
     mem = re.search(r"peak memory:\s+(\d+) MB", text)
+    low = re.search(r"minimised:\s+([0-9.]+) cores", text)
     name = re.search(r"bench_window: (\S+) renderer", text)
     return {
         "moving": float(m.group(1)) if m else None,
         "phase": float(m.group(2)) if m else None,
         "still": float(s.group(1)) if s else None,
+        "minimised": float(low.group(1)) if low else None,
         "memory_mb": float(mem.group(1)) if mem else None,
         "renderer": name.group(1) if name else "?",
     }
@@ -131,6 +138,7 @@ def main():
     parser.add_argument("--warmup", type=float, default=8, help="seconds before measuring (pages settle, the board slides in)")
     parser.add_argument("--still", type=float, default=10)
     parser.add_argument("--cascade", type=float, default=15)
+    parser.add_argument("--minimised", type=float, default=5)
     parser.add_argument("--size", help="window size WxH (passed as --size; the game's default when absent)")
     parser.add_argument("--no-offscreen", action="store_true", help="leave out the offscreen-driver row")
     parser.add_argument("game_args", nargs="*", help="arguments for plumtide (after --)")
@@ -164,20 +172,20 @@ def main():
         rows.append(("offscreen driver, default renderer", run_game(game, game_args, env, args.warmup, args.still), None))
 
     print(f"plumtide {' '.join(game_args)}  (warm-up {args.warmup:g} s, still {args.still:g} s, cascade {args.cascade:g} s)")
-    print(f"{'':36} {'first frame':>12} {'still':>8} {'cascade':>8} {'(phase)':>8} {'memory':>8}")
+    print(f"{'':36} {'first frame':>12} {'still':>8} {'cascade':>8} {'(phase)':>8} {'minimised':>10} {'memory':>8}")
     for name, still, cascade in rows:
         if still.get("error"):
             print(f"{name:36} {still['error']}")
             continue
-        moving = phase = None
+        moving = phase = low = None
         if cascade and not cascade.get("error"):
-            moving, phase = cascade["moving"], cascade["phase"]
+            moving, phase, low = cascade["moving"], cascade["phase"], cascade["minimised"]
         print(f"{name:36} {fmt(still['first_frame_ms'], ' ms', 0):>12} {fmt(still['cores']):>8} {fmt(moving):>8} "
-              f"{fmt(phase):>8} {fmt(still['memory_mb'], ' MB', 0):>8}")
+              f"{fmt(phase):>8} {fmt(low):>10} {fmt(still['memory_mb'], ' MB', 0):>8}")
         if cascade and cascade.get("error"):
             print(f"{'':36} cascade: {' '.join(cascade['error'])}")
     print("cores = user + system CPU seconds per wall second of the whole process; targets (software renderer):"
-          " still <= 0.1, cascade <= 0.3, first frame <= 300 ms")
+          " still <= 0.1, cascade <= 0.3, minimised ~0, first frame <= 300 ms")
 
 
 if __name__ == "__main__":
