@@ -194,14 +194,12 @@ bool SdlPlatform::Open(const PlatformOptions& o, std::string* error) {
         SDL_SetWindowMinimumSize(window_, 240, 320);
         if (!software) {
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
-            vsync_ = renderer_ && o.vsync;
             // GL done on the processor draws every frame whole, on every core: SDL's software
             // renderer, which redraws only what changed, costs a fraction of it.
             if (renderer_ && !o.gpu && askedRenderer.empty() && IsSoftwareGl(renderer_)) {
                 Log::Info("the only GL here is a software one (" + GlRendererName() + "): drawing with SDL's software renderer");
                 SDL_DestroyRenderer(renderer_);
                 renderer_ = nullptr;
-                vsync_ = false;
             }
         }
         if (!renderer_) {
@@ -349,8 +347,18 @@ void SdlPlatform::HandleWindowEvent(uint8_t event) {
     }
     if (audio_) audio_->SetPaused(minimised());
     // The window's pixels may have been replaced (a new surface after a resize, a window that was
-    // covered): the next frame is drawn whole rather than over what changed.
-    if (scene_) scene_->Invalidate();
+    // covered or shown again): the next frame is drawn whole rather than over what changed. The
+    // pointer coming and going, the focus and a move leave them as they were.
+    switch (event) {
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_TAKE_FOCUS:
+        case SDL_WINDOWEVENT_MOVED: break;
+        default:
+            if (scene_) scene_->Invalidate();
+    }
 }
 
 void SdlPlatform::HandleEvent(const SDL_Event& e) {

@@ -44,7 +44,7 @@ struct PlatformOptions {
     bool gpu = false;
     bool hidden = false;
     bool offscreen = false;    // no window at all: a software renderer on a memory surface
-    bool vsync = true;
+    bool vsync = true;  // asked of the renderer; frames are paced by the clock all the same
     bool audio = true;
 };
 
@@ -123,7 +123,6 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     bool software_ = false;
-    bool vsync_ = false;
     bool quit_ = false;
     bool videoInit_ = false;
     std::shared_ptr<SdlPlatform*> alive_;  // what the world's hooks check before calling in
