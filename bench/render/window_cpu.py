@@ -17,6 +17,7 @@ tests and screenshots do.
 
   bench/render/window_cpu.py [--build DIR] [--renderers software,opengl] [--warmup S] [--still S]
                              [--cascade S] [--minimised S] [--size WxH] [--no-offscreen]
+                             [--renderers auto,software,opengl]
                              [-- GAME ARGUMENTS]
 
 Examples:
@@ -134,7 +135,8 @@ def fmt(v, unit="", digits=3):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build")
-    parser.add_argument("--renderers", default="software,opengl", help="SDL render drivers, comma separated")
+    parser.add_argument("--renderers", default="auto,software,opengl",
+                        help="SDL render drivers, comma separated; auto: the game's own choice")
     parser.add_argument("--warmup", type=float, default=8, help="seconds before measuring (pages settle, the board slides in)")
     parser.add_argument("--still", type=float, default=10)
     parser.add_argument("--cascade", type=float, default=15)
@@ -163,7 +165,7 @@ def main():
     base.pop("SDL_RENDER_DRIVER", None)
     rows = []
     for renderer in [r for r in args.renderers.split(",") if r]:
-        env = dict(base, SDL_RENDER_DRIVER=renderer)
+        env = dict(base) if renderer == "auto" else dict(base, SDL_RENDER_DRIVER=renderer)
         still = run_game(game, game_args, env, args.warmup, args.still)
         cascade = run_cascade(bench, level, env, args) if level and os.path.exists(bench) and args.cascade > 0 else None
         rows.append((f"window, {renderer}", still, cascade))

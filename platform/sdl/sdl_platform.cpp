@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <thread>
 #include <utility>
@@ -96,6 +97,17 @@ void LogFirstFrame() {
     Log::Info(line);
 }
 
+// No device a GPU driver could draw through (the kernel's DRM nodes, NVIDIA's own): any GL here
+// would run on the processor, and finding that out by making a context costs time and memory.
+bool NoGpuDevice() {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/dev/dri", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return false;
+    }
+    return !std::filesystem::exists("/dev/nvidiactl", ec);
+}
+
 // The GL driver's own name for itself, as the current context reports it.
 std::string GlRendererName() {
     using GetString = const unsigned char* (*)(unsigned int);
@@ -172,11 +184,14 @@ bool SdlPlatform::Open(const PlatformOptions& o, std::string* error) {
         const char* asked = std::getenv("SDL_VIDEODRIVER");
         if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))
             return fail("no display found (set DISPLAY, or SDL_VIDEODRIVER=offscreen to draw without one)");
-        // Off-screen, nothing is shown and a GL context is software GL with a thread per core
-        // and a large heap: SDL's software renderer draws the same frames far cheaper.
+        // Off-screen, or without a GPU, a GL context is software GL with a thread per core and a
+        // large heap: SDL's software renderer draws the same frames far cheaper. Asked for by
+        // name (an option, SDL_RENDER_DRIVER), a renderer is used as asked.
         const std::string askedRenderer = std::getenv("SDL_RENDER_DRIVER") ? std::getenv("SDL_RENDER_DRIVER") : "";
-        const bool software = o.software || askedRenderer == "software" ||
-                              (!o.gpu && askedRenderer.empty() && (driver == "offscreen" || driver == "dummy"));
+        const bool automatic = !o.software && !o.gpu && askedRenderer.empty();
+        const bool offscreenDriver = driver == "offscreen" || driver == "dummy";
+        const bool software = o.software || askedRenderer == "software" || (automatic && (offscreenDriver || NoGpuDevice()));
+        if (automatic && !offscreenDriver && software) Log::Info("no GPU here: drawing with SDL's software renderer");
         // The software renderer draws into the window's own framebuffer, never through a GPU
         // texture, so its output is the same bytes on every machine.
         if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -196,7 +211,7 @@ bool SdlPlatform::Open(const PlatformOptions& o, std::string* error) {
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
             // GL done on the processor draws every frame whole, on every core: SDL's software
             // renderer, which redraws only what changed, costs a fraction of it.
-            if (renderer_ && !o.gpu && askedRenderer.empty() && IsSoftwareGl(renderer_)) {
+            if (renderer_ && automatic && IsSoftwareGl(renderer_)) {
                 Log::Info("the only GL here is a software one (" + GlRendererName() + "): drawing with SDL's software renderer");
                 SDL_DestroyRenderer(renderer_);
                 renderer_ = nullptr;
