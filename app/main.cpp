@@ -47,8 +47,13 @@ int RunHeadless(const App::Options& o) {
 
 int RunWindowed(const App::Options& o) {
     std::string error;
+    Platform::PlatformOptions po;
+    if (o.width) po.width = *o.width;
+    if (o.height) po.height = *o.height;
+    po.software = o.renderer == "software";
+    po.gpu = o.renderer == "gpu";
     Platform::SdlPlatform platform;
-    if (!platform.Open(Platform::PlatformOptions{}, &error)) {
+    if (!platform.Open(po, &error)) {
         std::fprintf(stderr, "plumtide: cannot open a window: %s\nplumtide: run with --headless to play without a display\n",
                      error.c_str());
         return 2;
@@ -77,6 +82,8 @@ int RunScreenshot(const App::Options& o) {
     Platform::PlatformOptions po;
     po.offscreen = true;  // the software renderer on a memory surface: no display needed
     po.audio = false;
+    if (o.width) po.width = *o.width;
+    if (o.height) po.height = *o.height;
     Engine::Screen::width = po.width;
     Engine::Screen::height = po.height;
     Platform::SdlPlatform platform;

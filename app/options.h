@@ -18,6 +18,11 @@ struct Options {
     std::optional<uint64_t> seed;
     std::optional<std::string> screenshot;  // draw the run off-screen and write its last frame here (PNG)
     std::optional<std::string> page;        // open this page at start (the player's stage loaded)
+    // The window's size in points when it opens (the screenshot's in pixels); any shape, the
+    // game keeps its portrait frame inside it.
+    std::optional<int> width, height;
+    // "software" or "gpu"; none: the GPU renderer when there is one, on a display.
+    std::optional<std::string> renderer;
     bool help = false;
     // Replaying a level (headless): the level or episode file, the level in an episode, player
     // swaps, moves to play by the hint rating, and whether to print the state as JSON.

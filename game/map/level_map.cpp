@@ -89,9 +89,11 @@ void LevelMap::OnEnable() {
 }
 
 void LevelMap::OnDisable() {
-    for (auto& [index, location] : locationsList)
+    // Taken out first: a location leaves the list itself as it is destroyed.
+    std::map<int, Engine::Ref<MapLocation>> spawned;
+    spawned.swap(locationsList);
+    for (auto& [index, location] : spawned)
         if (MapLocation* l = location.get()) l->gameObject->world->DestroyImmediate(l->gameObject);
-    locationsList.clear();
     bTranslating = false;
     pressed_ = false;
     if (Engine::Transform* c = content.get()) c->gameObject->SetActive(false);

@@ -320,6 +320,7 @@ public:
 
 private:
     std::unique_ptr<BoardModel> model_;
+    uint64_t pauseListener_ = 0;
     Engine::RoutineHandle extraVideo_;
     bool shuffling_ = false;
     FieldTarget sessionType_ = FieldTarget::None;

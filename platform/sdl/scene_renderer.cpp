@@ -47,9 +47,67 @@ Vector2 SceneRenderer::ToScreen(Vector3 p) const {
     return {view_.w * 0.5f + (p.x - view_.cx) * view_.ppu, view_.h * 0.5f - (p.y - view_.cy) * view_.ppu};
 }
 
+namespace {
+// The bars: a deep plum, darker towards the bottom as the pages' own backdrops are, and a soft
+// shadow where they meet the frame, so the frame reads as a card lying on them.
+constexpr SDL_Color kBarTop{40, 22, 54, 255}, kBarBottom{15, 8, 23, 255};
+constexpr Uint8 kShadowAlpha = 120;
+
+SDL_Color BarColourAt(float y, float outH) {
+    const float t = std::clamp(y / std::max(outH, 1.f), 0.f, 1.f);
+    auto mix = [t](Uint8 a, Uint8 b) { return Uint8(std::lround(float(a) + (float(b) - float(a)) * t)); };
+    return {mix(kBarTop.r, kBarBottom.r), mix(kBarTop.g, kBarBottom.g), mix(kBarTop.b, kBarBottom.b), 255};
+}
+
+// Triangles of the rectangle x0..x1, y0..y1 with a colour at each corner (top left, top right,
+// bottom right, bottom left).
+void AddQuad(std::vector<SDL_Vertex>& v, std::vector<int>& idx, float x0, float y0, float x1, float y1, SDL_Color tl,
+             SDL_Color tr, SDL_Color br, SDL_Color bl) {
+    if (x1 <= x0 || y1 <= y0) return;
+    const int k = int(v.size());
+    v.push_back({{x0, y0}, tl, {0, 0}});
+    v.push_back({{x1, y0}, tr, {0, 0}});
+    v.push_back({{x1, y1}, br, {0, 0}});
+    v.push_back({{x0, y1}, bl, {0, 0}});
+    for (int i : {k, k + 1, k + 2, k, k + 2, k + 3}) idx.push_back(i);
+}
+}  // namespace
+
+void SceneRenderer::SetPlacement(const Letterbox& box) {
+    if (placement_ && *placement_ == box) return;
+    placement_ = box;
+    compositor_.SetPlacement(box.x, box.y, box.outW, box.outH);
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    const float x0 = float(box.x), y0 = float(box.y), x1 = float(box.x + box.w), y1 = float(box.y + box.h);
+    const float W = float(box.outW), H = float(box.outH);
+    const SDL_Color top = BarColourAt(0, H), bottom = BarColourAt(H, H);
+    const SDL_Color atY0 = BarColourAt(y0, H), atY1 = BarColourAt(y1, H);
+    AddQuad(v, idx, 0, 0, x0, H, top, top, bottom, bottom);   // left
+    AddQuad(v, idx, x1, 0, W, H, top, top, bottom, bottom);   // right
+    AddQuad(v, idx, x0, 0, x1, y0, top, top, atY0, atY0);     // above
+    AddQuad(v, idx, x0, y1, x1, H, atY1, atY1, bottom, bottom);  // below
+    const float s = std::max(4.f, float(std::min(box.w, box.h)) / 40.f);
+    const SDL_Color dark{0, 0, 0, kShadowAlpha}, clear{0, 0, 0, 0};
+    if (box.x > 0) {
+        AddQuad(v, idx, std::max(0.f, x0 - s), y0, x0, y1, clear, dark, dark, clear);
+        AddQuad(v, idx, x1, y0, std::min(W, x1 + s), y1, dark, clear, clear, dark);
+    }
+    if (box.y > 0) {
+        AddQuad(v, idx, x0, std::max(0.f, y0 - s), x1, y0, clear, clear, dark, dark);
+        AddQuad(v, idx, x0, y1, x1, std::min(H, y1 + s), dark, dark, clear, clear);
+    }
+    compositor_.SetSurround(std::move(v), std::move(idx));
+}
+
 void SceneRenderer::Draw() {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (placement_) {
+        w = placement_->w;
+        h = placement_->h;
+    } else {
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    }
     view_.w = float(std::max(w, 1));
     view_.h = float(std::max(h, 1));
     compositor_.BeginFrame(int(view_.w), int(view_.h));
