@@ -221,6 +221,11 @@ void LevelMap::Rebuild() {
     // Nothing to show before a stage is in the registry.
     if (!field || field->currentStage < 0 || !content) return;
     const int s = field->currentStage;
+    // Whatever another stage left spawned goes first.
+    std::map<int, Engine::Ref<MapLocation>> spawned;
+    spawned.swap(locationsList);
+    for (auto& [index, location] : spawned)
+        if (MapLocation* l = location.get()) l->gameObject->world->DestroyImmediate(l->gameObject);
     InitLocations();
 
     const int c = CurrentLevel() - 1;

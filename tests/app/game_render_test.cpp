@@ -20,6 +20,8 @@
 #include "engine/world.h"
 #include "game/board/level_profile.h"
 #include "game/board/slot.h"
+#include "game/map/level_map.h"
+#include "game/map/map_location.h"
 #include "game/pieces/chip.h"
 #include "game/profile/profile_assistant.h"
 #include "game/session/session_assistant.h"
@@ -315,5 +317,59 @@ TEST(WindowedGame, WithoutALifeNoLevelStarts) {
     UIElements::Invoke("StartLevel", "");
     run(1200, [&] { return ui->CurrentPage == "Field" && CPanel::uiAnimation == 0; });
     EXPECT_EQ(ui->CurrentPage, "Field");
+}
+}  // namespace
+
+namespace {
+// The map drawn through the window: each level button's face is where the map says the button
+// is (hiding a face changes the pixels at its centre, and nothing else drawn there explains it).
+TEST(MapRenderTest, TheMapDrawsItsButtonsWhereItSaysTheyAre) {
+    Engine::Screen::width = kW;
+    Engine::Screen::height = kH;
+    Platform::SdlPlatform platform;
+    std::string why;
+    if (!Testing::OpenTestWindow(platform, kW, kH, &why)) GTEST_SKIP() << why;
+    Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());
+    {
+        Engine::World world;
+        App::Options options;
+        options.page = "LevelList";
+        App::WindowedGame game(options);
+        ASSERT_TRUE(game.Start(world, &why)) << why;
+        platform.Attach(world);
+        for (int f = 0; f < 180; ++f) world.Tick(1.f / 60.f);
+        LevelMap* map = LevelMap::main;
+        ASSERT_TRUE(map);
+        auto pixel = [&](Engine::Vector2 at) {
+            std::vector<uint32_t> px;
+            int w = 0, h = 0;
+            EXPECT_TRUE(platform.ReadPixels(px, w, h));
+            const int sx = std::clamp(int(std::lround(at.x)), 0, w - 1), sy = std::clamp(h - 1 - int(std::lround(at.y)), 0, h - 1);
+            return px[size_t(sy) * size_t(w) + size_t(sx)] & 0xffffff;
+        };
+        int checked = 0;
+        for (const auto& [index, location] : map->locationsList) {
+            if (!location || !location->locators_folder) continue;
+            for (Engine::Transform* locator : location->locators_folder->children()) {
+                const Engine::Vector3 s = map->mapCamera->WorldToScreenPoint(locator->position());
+                // Clear of the bars and buttons of the interface at the top and the bottom.
+                if (s.x < 200 || s.x > kW - 200 || s.y < 260 || s.y > kH - 200) continue;
+                Engine::Transform* face = locator->Find("Face");
+                ASSERT_TRUE(face);
+                // A little off the centre: the number is drawn there.
+                const Engine::Vector2 at{s.x + 14, s.y + 14};
+                const uint32_t shown = pixel(at);
+                face->gameObject->SetActive(false);
+                world.Tick(1.f / 60.f);
+                const uint32_t hidden = pixel(at);
+                face->gameObject->SetActive(true);
+                world.Tick(1.f / 60.f);
+                EXPECT_NE(shown, hidden) << "level button at " << s.x << ", " << s.y;
+                ++checked;
+            }
+        }
+        EXPECT_GE(checked, 3) << "some buttons lie in the middle of the screen";
+    }
+    platform.Close();
 }
 }  // namespace
