@@ -6,6 +6,7 @@
 
 #include "engine/json_full.h"
 #include "server/common/crypto.h"
+#include "server/common/json_reader.h"
 #include "server/gateway/api_error.h"
 #include "server/gateway/sync_merge.h"
 #include "server/gateway/token_validator.h"
@@ -153,13 +154,13 @@ std::string IdentityApi::Handle(const Json& body, const Caller& caller) {
 
     Json records = Json::array();
     for (const auto& r : state.records) {
-        Json rec = Json::object();
+        Json rec = SizedObject(3);
         rec["Key"] = r.key;
         rec["Value"] = r.value;
         rec["SyncCount"] = r.syncCount;
         records.push_back(std::move(rec));
     }
-    Json answer = Json::object();
+    Json answer = SizedObject(3);
     answer["Records"] = std::move(records);
     answer["DatasetSyncCount"] = state.syncCount;
     answer["IdentityId"] = identityId;
