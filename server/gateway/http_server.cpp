@@ -22,6 +22,7 @@
 
 #include "engine/log.h"
 #include "server/gateway/gateway.h"
+#include "server/gateway/worker_pool.h"
 
 namespace Kestrel::Server {
 namespace {
@@ -111,7 +112,7 @@ public:
 
     ~ServerCore() {
         for (auto& c : contexts_) c->ioc.stop();
-        if (workers_) workers_->join();
+        if (workers_) workers_->Join();
         acceptor_.reset();
         // Destroys the coroutines still suspended, which close their sockets.
         contexts_.clear();
@@ -131,7 +132,7 @@ public:
     // at once when the process is out of room.
     void Take(tcp::socket socket, IoContext& ctx);
     IoContext& NextContext() { return *contexts_[next_++ % contexts_.size()]; }
-    asio::thread_pool& workers() { return *workers_; }
+    WorkerPool& workers() { return *workers_; }
     tcp::acceptor& acceptor() { return *acceptor_; }
 
     // The request handling proper, on a worker.
@@ -172,7 +173,7 @@ private:
     HttpServerOptions options_;
     std::vector<std::unique_ptr<IoContext>> contexts_;
     std::optional<tcp::acceptor> acceptor_;
-    std::unique_ptr<asio::thread_pool> workers_;
+    std::unique_ptr<WorkerPool> workers_;
     std::atomic<size_t> next_{0};
     std::atomic<size_t> open_{0};
     std::mutex addressMutex_;
@@ -193,7 +194,7 @@ auto HandleOnWorkers(ServerCore* core, const Request* request) {
     return asio::async_initiate<decltype(use_awaitable), void(Reply)>(
         [](auto handler, ServerCore* core, const Request* request) {
             auto back = asio::get_associated_executor(handler);
-            asio::post(core->workers(), [handler = std::move(handler), back, core, request]() mutable {
+            core->workers().Post([handler = std::move(handler), back, core, request]() mutable {
                 Reply reply = core->Handle(*request);
                 asio::post(back, [handler = std::move(handler), reply = std::move(reply)]() mutable {
                     handler(std::move(reply));
@@ -444,7 +445,7 @@ int ServerCore::Bind() {
 
 bool ServerCore::Run() {
     if (!acceptor_->is_open()) return false;
-    workers_ = std::make_unique<asio::thread_pool>(options_.threads);
+    workers_ = std::make_unique<WorkerPool>(options_.threads);
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
     for (auto& c : contexts_) guards.push_back(asio::make_work_guard(c->ioc));
     asio::co_spawn(contexts_[0]->ioc, AcceptLoop(this), asio::detached);
@@ -460,7 +461,7 @@ bool ServerCore::Run() {
     while (open_ > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(milliseconds(5));
     for (auto& c : contexts_) c->ioc.stop();
     for (auto& t : threads) t.join();
-    workers_->join();
+    workers_->Join();
     running_ = false;
     return true;
 }
