@@ -15,6 +15,8 @@
 //
 //   bench_server [--seconds S] [--connections N] [--only sqlite|postgres|scale] [--idle N]
 //                [--client-cores N]
+// PLUMTIDE_BENCH_SERVER_ARGS adds options to every server process (e.g. "--io-threads 2");
+// PLUMTIDE_BENCH_SERVER_BINARY runs another build of plumtide-server (to compare two builds).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sched.h>
@@ -168,10 +170,16 @@ public:
     ServerProcess(const std::vector<std::string>& storageArgs, const std::string& dir) {
         static int counter = 0;
         std::string portFile = dir + "/port" + std::to_string(counter++);
-        std::vector<std::string> args{PLUMTIDE_SERVER_BINARY, "--port", "0", "--port-file", portFile,
+        const char* binary = std::getenv("PLUMTIDE_BENCH_SERVER_BINARY");  // another build, to compare
+        std::vector<std::string> args{binary && *binary ? binary : PLUMTIDE_SERVER_BINARY, "--port", "0", "--port-file", portFile,
                                       "--dev-social", "--identity-pool-id", kPool, "--idle-timeout", "600",
                                       "--max-connections-per-address", "0"};
         args.insert(args.end(), storageArgs.begin(), storageArgs.end());
+        // More settings for the servers, split at blanks (experiments with the server's options).
+        if (const char* extra = std::getenv("PLUMTIDE_BENCH_SERVER_ARGS")) {
+            std::istringstream words(extra);
+            for (std::string w; words >> w;) args.push_back(w);
+        }
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

@@ -49,7 +49,7 @@ constexpr auto kStopGrace = std::chrono::seconds(5);
 constexpr auto kAcceptPause = milliseconds(50);
 
 size_t DefaultWorkers() { return std::clamp<size_t>(2 * std::thread::hardware_concurrency(), 4, 64); }
-size_t DefaultIoThreads() { return std::clamp<size_t>(std::thread::hardware_concurrency() / 4, 1, 4); }
+size_t DefaultIoThreads() { return std::clamp<size_t>(std::thread::hardware_concurrency() / 3, 1, 6); }
 
 size_t DefaultMaxConnections() {
     rlimit rl{};

@@ -3,11 +3,13 @@
 // threads. Each request is one hand-off in and one back, so the hand-off must stay cheap when
 // tens of thousands arrive per second:
 //  - one short lock around the queue, never held while a thread is woken;
-//  - every worker waits on a wake-up of its own, so waking one never contends with the others
-//    (a single condition variable shared by all of them made the I/O threads queue inside
-//    pthread_cond_signal, stalling every connection of that thread);
+//  - every worker waits on a wake-up of its own and is handed its task directly, so waking one
+//    never contends with the others (a single condition variable shared by all of them made the
+//    I/O threads queue inside pthread_cond_signal, stalling every connection of that thread);
 //  - idle workers are taken last-in first-out: the few that are busy stay warm, the rest sleep;
-//  - a worker woken for nothing (another took the task first) goes back to sleep.
+//  - workers run as batch threads (Linux): a worker woken by an I/O thread does not preempt it on
+//    its core, so the I/O thread goes on serving its other connections; the workers still get
+//    their full share of the processor.
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -48,12 +50,12 @@ private:
     struct Worker {
         std::mutex mutex;
         std::condition_variable cv;
-        bool woken = false;
+        std::unique_ptr<TaskBase> task;  // handed over by Push
+        bool stop = false;
     };
 
     void Push(std::unique_ptr<TaskBase> task);
     void Loop(Worker& self);
-    static void Wake(Worker& w);
 
     std::mutex mutex_;
     // A ring: head_ is the next task, count_ how many; grows by doubling.
