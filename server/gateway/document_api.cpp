@@ -4,7 +4,7 @@
 #include <set>
 
 #include "engine/json_full.h"
-#include "server/common/json_reader.h"
+#include "server/common/request_json.h"
 #include "server/gateway/api_error.h"
 #include "server/gateway/expression.h"
 #include "server/gateway/tables.h"
@@ -137,7 +137,7 @@ std::pair<ItemKey, std::string> ReadItem(const TableDef& t, const Json& item) {
             throw Validation("One or more parameter values were invalid: An attribute name cannot be empty");
     if (Depth(item) > kMaxItemDepth)
         throw Validation("One or more parameter values were invalid: Nesting Levels have exceeded supported limits");
-    std::string text = Engine::ToCompactJson(item);
+    std::string text = WriteJson(item);
     if (text.size() > kMaxItemBytes) throw Validation("Item size has exceeded the maximum allowed size");
     return {std::move(k), std::move(text)};
 }
@@ -326,7 +326,7 @@ std::string DocumentApi::Read(const Json& p, const Caller& caller) {
     HidePrivate(t, caller, key.pk, item);
     Json answer = Json::object();
     answer["Item"] = projection ? projection->Apply(std::move(item)) : std::move(item);
-    return Engine::ToCompactJson(answer);
+    return WriteJson(answer);
 }
 
 std::string DocumentApi::Create(const Json& p, const Caller& caller) {
@@ -436,7 +436,7 @@ std::string DocumentApi::Query(const Json& p, const Caller& caller) {
     answer["Count"] = matched;
     answer["ScannedCount"] = scanned;
     if (lastKey && (stoppedEarly || scanned == maxRows)) answer["LastEvaluatedKey"] = KeyObject(t, key.pk, *lastKey);
-    return Engine::ToCompactJson(answer);
+    return WriteJson(answer);
 }
 
 std::string DocumentApi::BatchGet(const Json& p, const Caller& caller) {
@@ -519,7 +519,7 @@ std::string DocumentApi::BatchGet(const Json& p, const Caller& caller) {
     Json answer = SizedObject(2);
     answer["Responses"] = std::move(responses);
     answer["UnprocessedKeys"] = std::move(unprocessed);
-    return Engine::ToCompactJson(answer);
+    return WriteJson(answer);
 }
 
 std::string DocumentApi::BatchWrite(const Json& p, const Caller& caller) {

@@ -5,7 +5,7 @@
 #include "engine/json_full.h"
 #include "engine/log.h"
 #include "server/common/crypto.h"
-#include "server/common/json_reader.h"
+#include "server/common/request_json.h"
 #include "server/store/store.h"
 
 namespace Kestrel::Server {

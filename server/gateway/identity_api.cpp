@@ -6,7 +6,7 @@
 
 #include "engine/json_full.h"
 #include "server/common/crypto.h"
-#include "server/common/json_reader.h"
+#include "server/common/request_json.h"
 #include "server/gateway/api_error.h"
 #include "server/gateway/sync_merge.h"
 #include "server/gateway/token_validator.h"
@@ -164,7 +164,7 @@ std::string IdentityApi::Handle(const Json& body, const Caller& caller) {
     answer["Records"] = std::move(records);
     answer["DatasetSyncCount"] = state.syncCount;
     answer["IdentityId"] = identityId;
-    return Engine::ToCompactJson(answer);
+    return WriteJson(answer);
 }
 
 std::string IdentityApi::ResolveIdentity(const std::string& requested, const std::string& pool,

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "engine/json_full.h"
-#include "server/common/json_reader.h"
+#include "server/common/request_json.h"
 
 namespace Kestrel::Server {
 namespace {
@@ -64,7 +64,7 @@ std::string Canonical(const Json& obj) {
     });
     Json out = Json::object();
     for (const auto& [k, v] : entries) out[k] = *v;
-    return Engine::ToCompactJson(out);
+    return WriteJson(out);
 }
 
 struct Context {

@@ -1,4 +1,4 @@
-#include "server/common/json_reader.h"
+#include "server/common/request_json.h"
 
 #include <algorithm>
 #include <charconv>
@@ -353,6 +353,117 @@ private:
     Scratch& s_;
 };
 
+// ---- writing ----------------------------------------------------------------------------------
+
+// Whether `s` is well-formed UTF-8 (what the library's writer passes through unchanged).
+bool ValidUtf8(std::string_view s) {
+    size_t i = 0, n = s.size();
+    auto at = [&](size_t k) -> unsigned { return static_cast<unsigned char>(s[k]); };
+    auto cont = [&](size_t k, unsigned lo, unsigned hi) { return k < n && at(k) >= lo && at(k) <= hi; };
+    while (i < n) {
+        unsigned c = at(i);
+        size_t len = 0;
+        if (c < 0x80)
+            len = 1;
+        else if (c >= 0xC2 && c <= 0xDF)
+            len = cont(i + 1, 0x80, 0xBF) ? 2 : 0;
+        else if (c == 0xE0)
+            len = cont(i + 1, 0xA0, 0xBF) && cont(i + 2, 0x80, 0xBF) ? 3 : 0;
+        else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+            len = cont(i + 1, 0x80, 0xBF) && cont(i + 2, 0x80, 0xBF) ? 3 : 0;
+        else if (c == 0xED)
+            len = cont(i + 1, 0x80, 0x9F) && cont(i + 2, 0x80, 0xBF) ? 3 : 0;
+        else if (c == 0xF0)
+            len = cont(i + 1, 0x90, 0xBF) && cont(i + 2, 0x80, 0xBF) && cont(i + 3, 0x80, 0xBF) ? 4 : 0;
+        else if (c >= 0xF1 && c <= 0xF3)
+            len = cont(i + 1, 0x80, 0xBF) && cont(i + 2, 0x80, 0xBF) && cont(i + 3, 0x80, 0xBF) ? 4 : 0;
+        else if (c == 0xF4)
+            len = cont(i + 1, 0x80, 0x8F) && cont(i + 2, 0x80, 0xBF) && cont(i + 3, 0x80, 0xBF) ? 4 : 0;
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
+void WriteString(std::string& out, const std::string& s) {
+    if (!ValidUtf8(s)) {
+        // Replaced sequences: the library's own rules.
+        out += Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+    }
+    static const char* hex = "0123456789abcdef";
+    out += '"';
+    size_t run = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(s, run, i - run);
+        run = i + 1;
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 15];
+        }
+    }
+    out.append(s, run, std::string::npos);
+    out += '"';
+}
+
+void Write(std::string& out, const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (const auto& [key, value] : v.get_ref<const Json::object_t&>()) {
+                if (!first) out += ',';
+                first = false;
+                WriteString(out, key);
+                out += ':';
+                Write(out, value);
+            }
+            out += '}';
+            return;
+        }
+        case Json::value_t::array: {
+            out += '[';
+            bool first = true;
+            for (const auto& e : v.get_ref<const Json::array_t&>()) {
+                if (!first) out += ',';
+                first = false;
+                Write(out, e);
+            }
+            out += ']';
+            return;
+        }
+        case Json::value_t::string: WriteString(out, v.get_ref<const std::string&>()); return;
+        case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return;
+        case Json::value_t::null: out += "null"; return;
+        case Json::value_t::number_integer: {
+            char b[24];
+            auto r = std::to_chars(b, b + sizeof b, v.get<int64_t>());
+            out.append(b, r.ptr);
+            return;
+        }
+        case Json::value_t::number_unsigned: {
+            char b[24];
+            auto r = std::to_chars(b, b + sizeof b, v.get<uint64_t>());
+            out.append(b, r.ptr);
+            return;
+        }
+        default:  // numbers with a fraction (the library's shortest form), binary, discarded
+            out += v.dump(-1, ' ', false, Json::error_handler_t::replace);
+            return;
+    }
+}
+
 }  // namespace
 
 bool ReadJsonDirect(std::string_view text, Engine::Json& out, size_t maxDepth) {
@@ -362,6 +473,13 @@ bool ReadJsonDirect(std::string_view text, Engine::Json& out, size_t maxDepth) {
     if (!Reader(text, maxDepth, scratch).Document(value)) return false;
     out = std::move(value);
     return true;
+}
+
+std::string WriteJson(const Engine::Json& value) {
+    std::string out;
+    out.reserve(512);
+    Write(out, value);
+    return out;
 }
 
 Engine::Json SizedObject(size_t members) {

@@ -1,9 +1,13 @@
 #pragma once
-// JSON parsing on the request path. Gives exactly the value and verdict of Engine::ParseJson,
-// faster: a direct reader takes the plain cases (objects are built with their final size, keys
-// moved instead of copied, numbers read without the locale) and hands everything unusual (escapes
+// JSON on the request path: parsing and compact text with exactly the values and the text of
+// Engine::ParseJson and Engine::ToCompactJson, faster.
+//
+// The reader takes the plain cases directly (objects are built with their final size, keys moved
+// instead of copied, numbers read without the locale) and hands everything unusual (escapes
 // beyond the simple ones, duplicate keys, numbers out of range, malformed text, a byte-order
-// mark) to Engine::ParseJson, which then decides and words the error.
+// mark) to Engine::ParseJson, which then decides and words the error. The writer copies runs of
+// plain characters at once and leaves numbers with a fraction, and strings that are not valid
+// UTF-8, to the library's own writer.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -20,6 +24,9 @@ bool ReadJson(std::string_view text, Engine::Json& out, std::string* error = nul
 // false when it leaves the text to Engine::ParseJson (then `out` is unspecified). For tests and
 // the differential fuzz target.
 bool ReadJsonDirect(std::string_view text, Engine::Json& out, size_t maxDepth = Engine::kDefaultJsonDepth);
+
+// The text Engine::ToCompactJson gives.
+std::string WriteJson(const Engine::Json& value);
 
 // An empty object with room for `members` members. An ordered object that grows copies the members
 // it holds (keys and values, deeply: its pairs have constant keys, so they cannot be moved), so an
