@@ -69,7 +69,7 @@ std::string AddressText(const tcp::endpoint& ep) {
 
 struct Connection {
     explicit Connection(tcp::socket s) : stream(std::move(s)) {
-        // Writes are tried at once and return what the socket takes (see WriteReply); the
+        // Writes are tried at once and return what the socket takes (see Send); the
         // asynchronous operations are not affected.
         beast::error_code ec;
         stream.socket().non_blocking(true, ec);
@@ -225,7 +225,6 @@ awaitable<void> Linger(Connection* conn) {
     }
 }
 
-// Writes the answer; returns whether the connection stays open for the next request.
 // The bytes Beast writes for `message`, in one piece.
 template <class Message>
 std::string Wire(Message& message) {
@@ -268,6 +267,7 @@ awaitable<void> Send(Connection* conn, Message& message, int timeoutMs, beast::e
                                asio::redirect_error(use_awaitable, ec));
 }
 
+// Writes the answer; returns whether the connection stays open for the next request.
 awaitable<bool> WriteReply(Connection* conn, Reply reply, unsigned version, bool head, bool keep, int timeoutMs) {
     beast::error_code ec;
     auto status = static_cast<http::status>(reply.status);
