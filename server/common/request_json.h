@@ -21,7 +21,7 @@ bool ReadJson(std::string_view text, Engine::Json& out, std::string* error = nul
               size_t maxDepth = Engine::kDefaultJsonDepth);
 
 // The direct reader alone: true when it took the text (then `out` is what Engine::ParseJson gives),
-// false when it leaves the text to Engine::ParseJson (then `out` is unspecified). For tests and
+// false when it leaves the text to Engine::ParseJson (then `out` may hold anything). For tests and
 // the differential fuzz target.
 bool ReadJsonDirect(std::string_view text, Engine::Json& out, size_t maxDepth = Engine::kDefaultJsonDepth);
 
