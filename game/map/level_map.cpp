@@ -326,7 +326,7 @@ void LevelMap::InitClouds() {
         sprite->sprite = layout->cloudSprites[static_cast<size_t>(i) % layout->cloudSprites.size()];
         sprite->sortingLayerName = "Effects";
         sprite->sortingOrder = i;
-        sprite->size = {3.f, 1.5f};
+        sprite->size = {2.6f, 1.3f};
         sprite->color = {1, 1, 1, 0.9f};
         // Spread across the width, alternating sides.
         go->transform->localPosition = {(i % 2 == 0 ? -1.f : 1.f) * (1.2f + 2.6f * static_cast<float>((i / 2) % 2)), 0, 0};
