@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_backend.h"
 #include "app/level_runner.h"
 #include "app/options.h"
 #include "app/windowed_game.h"
@@ -42,6 +43,9 @@ int RunWindowed(const App::Options& o) {
         std::fprintf(stderr, "plumtide: %s\n", error.c_str());
         return 1;
     }
+    // The backend starts while the window opens; it stops when the game ends.
+    App::GameBackend backend;
+    backend.Launch();
     Platform::SdlPlatform platform;
     if (!platform.Open(Platform::PlatformOptions{}, &error)) {
         std::fprintf(stderr, "plumtide: cannot open a window: %s\nplumtide: run with --headless to play without a display\n",
@@ -51,6 +55,7 @@ int RunWindowed(const App::Options& o) {
     // A player's game asks the system whether it is online; headless and screenshot runs count
     // the network as present, so that they play the same on every machine.
     Engine::Application::SetNetworkProbe(std::make_shared<Engine::SystemNetworkProbe>());
+    backend.Ready();
     Engine::World world;
     App::WindowedGame game(std::move(levels));
     if (!game.Start(world, &error)) {
@@ -69,6 +74,8 @@ int RunScreenshot(const App::Options& o) {
         std::fprintf(stderr, "plumtide: %s\n", error.c_str());
         return 1;
     }
+    App::GameBackend backend;
+    if (o.withBackend) backend.Launch();
     Platform::PlatformOptions po;
     po.offscreen = true;  // the software renderer on a memory surface: no display needed
     po.audio = false;
@@ -79,6 +86,7 @@ int RunScreenshot(const App::Options& o) {
         std::fprintf(stderr, "plumtide: cannot draw off-screen: %s\n", error.c_str());
         return 1;
     }
+    if (o.withBackend) backend.Ready();
     Engine::World world;
     App::WindowedGame game(std::move(levels));
     if (!game.Start(world, &error)) {

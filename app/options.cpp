@@ -46,6 +46,8 @@ std::string Usage() {
            "  --seed S      seed the random generator (replays a run exactly)\n"
            "  --screenshot FILE  draw N seconds (default 2) off-screen at 1/60 s steps and\n"
            "                write the last frame as a PNG (needs no display)\n"
+           "  --with-backend  a screenshot run starts the backend as the window does (the embedded\n"
+           "                server unless the settings name one)\n"
            "  --help        show this text\n"
            "in a window (or with --screenshot), --level FILE plays that level; without it the\n"
            "game plays the levels it ships, one after another\n"
@@ -100,6 +102,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 return r;
             }
             r.options.screenshot = v;
+        } else if (a == "--with-backend") {
+            r.options.withBackend = true;
         } else if (a == "--level") {
             if (!value(v)) return r;
             if (v.empty()) {
@@ -153,6 +157,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return r;
     }
     if (r.options.screenshot && r.options.headless) r.error = "--screenshot draws frames; it cannot be combined with --headless";
+    if (r.options.withBackend && !r.options.screenshot) r.error = "--with-backend is for --screenshot runs (the window starts the backend anyway)";
     return r;
 }
 

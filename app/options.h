@@ -17,6 +17,8 @@ struct Options {
     std::optional<double> seconds;
     std::optional<uint64_t> seed;
     std::optional<std::string> screenshot;  // draw the run off-screen and write its last frame here (PNG)
+    // A screenshot run with the backend a player's game has (the window always starts it).
+    bool withBackend = false;
     bool help = false;
     // Replaying a level (headless): the level or episode file, the level in an episode, player
     // swaps, moves to play by the hint rating, and whether to print the state as JSON.

@@ -215,7 +215,7 @@ void SessionAssistant::Reset() {
     if (!Engine::Application::isEditor)
         if (ProfileAssistant* profiles = ProfileAssistant::main; profiles && profiles->local_profile)
             s->movesCount += profiles->local_profile->GetControlMoves();
-    if (Engine::Application::isEditor || !Utils::Utils::IsNetwrokAvailable()) s->moveCountAdj = 5;
+    s->moveCountAdj = Engine::Application::isEditor || !Utils::Utils::IsNetwrokAvailable() ? 5 : s->configuredMoveCountAdj;
     s->movesCount += s->moveCountAdj;
     s->remainMoves = 0;
 

@@ -17,6 +17,7 @@
 #include "game/pieces/ibomb.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/server_assistant.h"
+#include "game/profile/sync_assistant.h"
 #include "game/profile/user_profile.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/audio_assistant.h"
@@ -138,6 +139,7 @@ Engine::Routine SessionAssistant::YouWinMoves() {
     if (UserProfile* profile = LiveProfile()) profile->AddMovesPoint(remainMoves);
     if (ServerAssistant* server = ServerAssistant::main) server->UpdateGameInfo();
     if (ProfileAssistant* profiles = ProfileAssistant::main) profiles->SaveUserInventory();
+    if (SyncAssistant* sync = SyncAssistant::main) sync->SynchronizeAsync(false);
     result = Result::Win;
 }
 

@@ -63,6 +63,7 @@ ArtCatalog::ArtCatalog() {
     RegisterEffectArt(*this);
     RegisterInterfaceArt(*this);
     RegisterHudArt(*this);
+    RegisterTitleArt(*this);
 }
 
 const ArtCatalog& ArtCatalog::Get() {

@@ -59,6 +59,7 @@ void RegisterBoardArt(ArtCatalog& catalog);
 void RegisterEffectArt(ArtCatalog& catalog);
 void RegisterInterfaceArt(ArtCatalog& catalog);
 void RegisterHudArt(ArtCatalog& catalog);
+void RegisterTitleArt(ArtCatalog& catalog);
 
 // The six chip colours as drawn (straight RGB, 0..1), by colour id.
 Engine::Color ChipArtColor(int colorId);

@@ -502,7 +502,12 @@ TEST(BackendSettingsTest, ShippedSettingsThenTheEnvironment) {
     BackendSettings shipped;
     ASSERT_TRUE(shipped.LoadFromContent());
     EXPECT_EQ(shipped.apiKey.size(), 40u);
+    // The shipped game runs its own server; until it answers there is no gateway at all.
+    EXPECT_TRUE(shipped.Embedded());
+    EXPECT_EQ(shipped.FunctionUrl("cognito"), "");
+    BackendSettings::SetEmbeddedServer("http://127.0.0.1:8080");
     EXPECT_EQ(shipped.FunctionUrl("cognito"), "http://127.0.0.1:8080/prod/cognito/");
+    BackendSettings::SetEmbeddedServer("");
     EXPECT_TRUE(shipped.ServicesOnThisMachine()) << "the shipped gateway is on this machine";
     EXPECT_FALSE(BackendSettings{}.ServicesOnThisMachine()) << "no service at all";
     EXPECT_FALSE(shipped.Apply("[]"));
