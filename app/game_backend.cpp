@@ -1,6 +1,7 @@
 #include "app/game_backend.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "engine/application.h"
 #include "engine/json_full.h"
@@ -26,7 +27,8 @@ std::string ShippedEpisodeVersions() {
 }
 }  // namespace
 
-GameBackend::GameBackend() : server_(std::make_unique<Platform::EmbeddedBackend>()) {}
+GameBackend::GameBackend(std::string serverBinary)
+    : serverBinary_(std::move(serverBinary)), server_(std::make_unique<Platform::EmbeddedBackend>()) {}
 
 GameBackend::~GameBackend() {
     if (server_->running()) {
@@ -55,11 +57,17 @@ void GameBackend::Launch() {
     embedded_ = settings.Embedded();
     if (!embedded_) return;
     Platform::EmbeddedBackendOptions options;
-    options.serverBinary = Platform::EmbeddedBackend::FindServerBinary(Platform::EmbeddedBackend::ThisProgram());
+    options.serverBinary = serverBinary_.empty()
+                               ? Platform::EmbeddedBackend::FindServerBinary(Platform::EmbeddedBackend::ThisProgram())
+                               : serverBinary_;
     options.dataDir = (std::filesystem::path(Engine::Application::persistentDataPath()) / "backend").string();
     options.apiKey = settings.apiKey;
     options.identityPoolId = settings.identityPoolId;
     options.firstStartSeed = FirstStartSeed;
+    if (options.serverBinary.empty()) {
+        failure_ = "plumtide-server is not beside " + Platform::EmbeddedBackend::ThisProgram();
+        return;
+    }
     launched_ = server_->Launch(options, &failure_);
 }
 

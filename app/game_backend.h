@@ -15,7 +15,8 @@ namespace Kestrel::App {
 
 class GameBackend {
 public:
-    GameBackend();
+    // `serverBinary`: the plumtide-server to run; "" finds the one beside this program.
+    explicit GameBackend(std::string serverBinary = {});
     // Stops the server it started.
     ~GameBackend();
     GameBackend(const GameBackend&) = delete;
@@ -36,6 +37,7 @@ public:
     static std::string FirstStartSeed();
 
 private:
+    std::string serverBinary_;
     std::unique_ptr<Platform::EmbeddedBackend> server_;
     bool embedded_ = false;
     bool launched_ = false;

@@ -53,6 +53,8 @@ protected:
     void TearDown() override {
         fx.reset();
         platform.Close();
+        // The refused connection of a test marks the network down for a while; not for the next.
+        Engine::Application::ReportConnectionResult(true);
     }
 
     void Frames(int n) { fx->RunFrames(n); }

@@ -66,6 +66,7 @@ protected:
         server->settings.identityPoolId = kPool;
         server->settings.platformName = "LinuxPlayer";
         Engine::Application::version = "1.9.5";
+        Engine::Application::ReportConnectionResult(true);
         auto pages = std::make_shared<std::vector<std::string>>();
         shown = pages;
         pageToken = UIAssistant::onShowPage.AddListener([pages](const std::string& p) { pages->push_back(p); });
