@@ -24,6 +24,7 @@
 #include "game/shell/ui_assistant.h"
 #include "platform/sdl/sdl_platform.h"
 #include "tests/support/board_fixture.h"
+#include "tests/support/sdl_mouse.h"
 #include "tests/support/test_window.h"
 
 using namespace Kestrel;
@@ -65,31 +66,8 @@ protected:
     Engine::RectTransform* Find(const std::string& path) {
         return static_cast<Engine::RectTransform*>(ui->transform->Find("Panels/" + path));
     }
-    void Mouse(Uint32 type, Engine::Vector2 screen) {
-        SDL_Event e{};
-        e.type = type;
-        const int x = int(std::lround(screen.x)), y = kH - 1 - int(std::lround(screen.y));
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = x;
-            e.motion.y = y;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = x;
-            e.button.y = y;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-        }
-        SDL_PushEvent(&e);
-    }
     void Click(const std::string& path) {
-        Engine::RectTransform* t = Find(path);
-        ASSERT_NE(t, nullptr) << path;
-        const Engine::Vector2 at = t->ScreenCenter();
-        Mouse(SDL_MOUSEMOTION, at);
-        Mouse(SDL_MOUSEBUTTONDOWN, at);
-        Frames(2);
-        Mouse(SDL_MOUSEBUTTONUP, at);
-        Frames(2);
+        Testing::ClickElement(*ui->transform, path, kH, [this](int n) { Frames(n); });
     }
     void Shot(const char* name) {
         if (const char* dir = std::getenv("PLUMTIDE_RENDER_SHOTS")) platform.Screenshot(std::string(dir) + "/" + name + ".png");

@@ -9,10 +9,7 @@
 #include <string>
 
 #include "engine/application.h"
-#include "engine/json_full.h"
 #include "game/profile/backend_settings.h"
-#include "game/profile/kestrel_prefs.h"
-#include "game/profile/profile_assistant.h"
 #include "game/profile/sync_assistant.h"
 #include "game/profile/user_profile.h"
 #include "tests/cloud/cloud_kit.h"
@@ -31,6 +28,25 @@ protected:
         BackendSettings::SetEmbeddedServer("");
         Engine::Application::ForceOffline(false);
     }
+    // What a device held when the player left it.
+    struct Snapshot {
+        int level = 0;
+        std::map<int, int> scores;
+        std::map<std::string, int, std::less<>> inventory;
+        std::map<std::string, std::string> records;
+        bool blocked = false;
+        int Count(const std::string& item) const { return inventory.count(item) ? inventory.at(item) : 0; }
+    };
+    // The game started on `device`, play pressed, `wins` levels won, the game left.
+    static Snapshot Session(Device& device, bool online, int wins) {
+        device.Launch(online);
+        device.StartPlay();
+        for (int i = 0; i < wins; ++i) device.WinCurrentLevel();
+        Snapshot s{device.profile().current_level, device.profile().score, device.profile().inventory,
+                   device.Records(), device.sync().needtoBlock};
+        device.Quit();
+        return s;
+    }
     // The best score per level across two score maps.
     static std::map<int, int> Best(const std::map<int, int>& a, const std::map<int, int>& b) {
         std::map<int, int> out = a;
@@ -46,74 +62,37 @@ protected:
 TEST_F(CloudTest, TwoDevicesPlayedOfflineAndOnlineConvergeOnTheBestOfBoth) {
     Device a(devices.path + "/a"), b(devices.path + "/b");
 
-    // A: the player's first device, online: an identity, one level won.
-    a.Launch(true);
-    a.StartPlay();
-    ASSERT_FALSE(a.sync().GetIdentityId().empty());
-    a.WinCurrentLevel();
-    ASSERT_EQ(a.profile().current_level, 2);
-    a.Quit();
-
-    // B: a new device of the same player picks that up.
+    // A: the player's first device, online: an identity, one level won. B: a new device of the
+    // same player picks that up.
+    const Snapshot firstA = Session(a, true, 1);
+    ASSERT_EQ(firstA.level, 2);
     ShareIdentity(a, b);
-    b.Launch(true);
-    b.StartPlay();
-    EXPECT_EQ(b.profile().current_level, 2) << "the new device starts where the player is";
-    EXPECT_EQ(b.profile().GetScore(1), [&] {
-        a.Launch(false);
-        int s = a.profile().GetScore(1);
-        a.Quit();
-        return s;
-    }()) << "and with the scores";
-    b.Quit();
+    const Snapshot firstB = Session(b, true, 0);
+    EXPECT_EQ(firstB.level, 2) << "the new device starts where the player is";
+    EXPECT_EQ(firstB.scores, firstA.scores) << "and with the scores";
 
-    // A, offline: three more levels.
-    a.Launch(false);
-    a.StartPlay();
-    for (int i = 0; i < 3; ++i) a.WinCurrentLevel();
-    ASSERT_EQ(a.profile().current_level, 5);
-    const std::map<int, int> scoresA = a.profile().score;
-    const std::map<std::string, int, std::less<>> inventoryA = a.profile().inventory;
-    a.Quit();
-
-    // B, online: level 2 again, with its own score.
-    b.Launch(true);
-    b.StartPlay();
-    b.WinCurrentLevel();
-    ASSERT_EQ(b.profile().current_level, 3);
-    const std::map<int, int> scoresB = b.profile().score;
-    const std::map<std::string, int, std::less<>> inventoryB = b.profile().inventory;
-    b.Quit();
+    // A plays three levels offline; B plays level 2 again online, with its own score.
+    const Snapshot offlineA = Session(a, false, 3);
+    ASSERT_EQ(offlineA.level, 5);
+    const Snapshot onlineB = Session(b, true, 1);
+    ASSERT_EQ(onlineB.level, 3);
 
     // A comes online, then B starts again: both sync.
-    a.Launch(true);
-    a.StartPlay();
-    EXPECT_FALSE(a.sync().needtoBlock);
-    const std::map<std::string, std::string> recordsA = a.Records();
-    const std::map<int, int> scoresAfterA = a.profile().score;
-    const int levelA = a.profile().current_level;
-    const std::map<std::string, int, std::less<>> inventoryAfterA = a.profile().inventory;
-    a.Quit();
-    b.Launch(true);
-    b.StartPlay();
-    EXPECT_FALSE(b.sync().needtoBlock);
-
-    EXPECT_EQ(levelA, 5) << "the higher level";
-    EXPECT_EQ(b.profile().current_level, 5);
-    const std::map<int, int> best = Best(scoresA, scoresB);
-    EXPECT_EQ(scoresAfterA, best) << "the best score of each level";
-    EXPECT_EQ(b.profile().score, best);
-    EXPECT_EQ(b.Records(), recordsA) << "both devices hold the same data";
-    EXPECT_EQ(b.profile().inventory, inventoryAfterA);
+    const Snapshot mergedA = Session(a, true, 0);
+    const Snapshot mergedB = Session(b, true, 0);
+    EXPECT_FALSE(mergedA.blocked || mergedB.blocked);
+    EXPECT_EQ(mergedA.level, 5) << "the higher level";
+    EXPECT_EQ(mergedB.level, 5);
+    const std::map<int, int> best = Best(offlineA.scores, onlineB.scores);
+    EXPECT_EQ(mergedA.scores, best) << "the best score of each level";
+    EXPECT_EQ(mergedB.scores, best);
+    EXPECT_EQ(mergedB.records, mergedA.records) << "both devices hold the same data";
     // Balances are not added up: each item holds what one of the devices had, never more.
-    for (const auto& [item, count] : b.profile().inventory) {
-        const int onA = inventoryA.count(item) ? inventoryA.at(item) : 0;
-        const int onB = inventoryB.count(item) ? inventoryB.at(item) : 0;
+    for (const auto& [item, count] : mergedB.inventory) {
+        const int onA = offlineA.Count(item), onB = onlineB.Count(item);
         EXPECT_TRUE(count == onA || count == onB) << item << ": " << count << " (A " << onA << ", B " << onB << ")";
+        EXPECT_LE(count, std::max(onA, onB)) << item;
     }
-    EXPECT_LE(b.profile().Count("life"), std::max(inventoryA.count("life") ? inventoryA.at("life") : 0,
-                                                  inventoryB.count("life") ? inventoryB.at("life") : 0));
-    b.Quit();
 }
 
 class InterruptedSync : public CloudTest, public ::testing::WithParamInterface<CuttingProxy::Cut> {};
