@@ -19,12 +19,22 @@
 #include "engine/random.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "engine/services/ad_service.h"
+#include "platform/ads/house_ad_service.h"
 #include "platform/sdl/sdl_platform.h"
 
 using namespace Kestrel;
 
 namespace {
 constexpr float kFixedStep = 1.f / 60.f;
+
+// The desktop's adverts (the game's own, drawn by its pages) while a game with pages runs;
+// PLUMTIDE_SHORT_ADS=1 makes them a few seconds long.
+struct HouseAdverts {
+    Platform::HouseAdService service{Platform::HouseAdOptions::FromEnvironment()};
+    HouseAdverts() { Engine::AdService::Install(&service); }
+    ~HouseAdverts() { Engine::AdService::Install(nullptr); }
+};
 
 int RunHeadless(const App::Options& o) {
     Engine::Application::isHeadless = true;
@@ -37,17 +47,17 @@ int RunHeadless(const App::Options& o) {
 }
 
 int RunWindowed(const App::Options& o) {
-    GameFlow::PlayList levels;
     std::string error;
-    if (!App::LoadPlayList(o, levels, &error)) {
-        std::fprintf(stderr, "plumtide: %s\n", error.c_str());
-        return 1;
-    }
     // The backend starts while the window opens; it stops when the game ends.
     App::GameBackend backend;
     backend.Launch();
+    Platform::PlatformOptions po;
+    if (o.width) po.width = *o.width;
+    if (o.height) po.height = *o.height;
+    po.software = o.renderer == "software";
+    po.gpu = o.renderer == "gpu";
     Platform::SdlPlatform platform;
-    if (!platform.Open(Platform::PlatformOptions{}, &error)) {
+    if (!platform.Open(po, &error)) {
         std::fprintf(stderr, "plumtide: cannot open a window: %s\nplumtide: run with --headless to play without a display\n",
                      error.c_str());
         return 2;
@@ -56,29 +66,31 @@ int RunWindowed(const App::Options& o) {
     // the network as present, so that they play the same on every machine.
     Engine::Application::SetNetworkProbe(std::make_shared<Engine::SystemNetworkProbe>());
     backend.Ready();
+    HouseAdverts adverts;
     Engine::World world;
-    App::WindowedGame game(std::move(levels));
+    App::WindowedGame game(o);
     if (!game.Start(world, &error)) {
         std::fprintf(stderr, "plumtide: %s\n", error.c_str());
         return 1;
     }
     platform.Run(world, o.seconds);
     Engine::KeyValueStore::main().Save();
+    if (!game.failed().empty()) {
+        std::fprintf(stderr, "plumtide: %s\n", game.failed().c_str());
+        return 1;
+    }
     return 0;
 }
 
 int RunScreenshot(const App::Options& o) {
-    GameFlow::PlayList levels;
     std::string error;
-    if (!App::LoadPlayList(o, levels, &error)) {
-        std::fprintf(stderr, "plumtide: %s\n", error.c_str());
-        return 1;
-    }
     App::GameBackend backend;
     if (o.withBackend) backend.Launch();
     Platform::PlatformOptions po;
     po.offscreen = true;  // the software renderer on a memory surface: no display needed
     po.audio = false;
+    if (o.width) po.width = *o.width;
+    if (o.height) po.height = *o.height;
     Engine::Screen::width = po.width;
     Engine::Screen::height = po.height;
     Platform::SdlPlatform platform;
@@ -87,8 +99,9 @@ int RunScreenshot(const App::Options& o) {
         return 1;
     }
     if (o.withBackend) backend.Ready();
+    HouseAdverts adverts;
     Engine::World world;
-    App::WindowedGame game(std::move(levels));
+    App::WindowedGame game(o);
     if (!game.Start(world, &error)) {
         std::fprintf(stderr, "plumtide: %s\n", error.c_str());
         return 1;
@@ -96,6 +109,10 @@ int RunScreenshot(const App::Options& o) {
     platform.Attach(world);
     auto frames = std::max(1LL, static_cast<long long>(o.seconds.value_or(2.0) * 60.0 + 0.5));
     for (long long f = 0; f < frames && !Engine::Application::quitRequested(); ++f) world.Tick(kFixedStep);
+    if (!game.failed().empty()) {
+        std::fprintf(stderr, "plumtide: %s\n", game.failed().c_str());
+        return 1;
+    }
     if (!platform.Screenshot(*o.screenshot, &error)) {
         std::fprintf(stderr, "plumtide: %s\n", error.c_str());
         return 1;

@@ -30,6 +30,14 @@ bool ParseSwap(const std::string& s, SwapOption& out) {
     const std::string_view all(s);
     return cell(all.substr(0, colon), out.x1, out.y1) && cell(all.substr(colon + 1), out.x2, out.y2);
 }
+// "WxH", each side 16 to 16384.
+bool ParseSize(const std::string& s, int& w, int& h) {
+    const size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    const std::string_view all(s);
+    return ParseInt(all.substr(0, x), w) && ParseInt(all.substr(x + 1), h) && w >= 16 && h >= 16 && w <= 16384 &&
+           h <= 16384;
+}
 bool ParseU64(const std::string& s, uint64_t& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc{} && p == s.data() + s.size() && !s.empty();
@@ -37,7 +45,8 @@ bool ParseU64(const std::string& s, uint64_t& out) {
 }  // namespace
 
 std::string Usage() {
-    return "usage: plumtide [--level FILE [--level-number K]] [--seconds N] [--seed S] [--screenshot FILE]\n"
+    return "usage: plumtide [--level FILE [--level-number K] | --page NAME] [--seconds N] [--seed S] [--screenshot FILE]\n"
+           "                [--size WxH] [--renderer software|gpu]\n"
            "       plumtide --headless [--seconds N] [--seed S]\n"
            "       plumtide --headless --level FILE [--level-number K] [--seed S]\n"
            "                [--swap X1,Y1:X2,Y2 ...] [--autoplay [N]] [--dump]\n"
@@ -48,9 +57,15 @@ std::string Usage() {
            "                write the last frame as a PNG (needs no display)\n"
            "  --with-backend  a screenshot run starts the backend as the window does (the embedded\n"
            "                server unless the settings name one)\n"
+           "  --size WxH    open the window (or draw the screenshot) W x H in size; the game\n"
+           "                keeps its portrait frame inside, with bars around it\n"
+           "  --renderer software|gpu  draw with SDL's software renderer, or with the GPU\n"
+           "                (by default the GPU when there is one, the software renderer\n"
+           "                off-screen)\n"
            "  --help        show this text\n"
-           "in a window (or with --screenshot), --level FILE plays that level; without it the\n"
-           "game plays the levels it ships, one after another\n"
+           "  --page NAME   open that page at start, the player's stage loaded (LevelList is the map)\n"
+           "in a window (or with --screenshot) the game starts on its title page and plays from its\n"
+           "level map; --level FILE plays that level file on its own (an episode's levels in turn)\n"
            "level replay (with --headless):\n"
            "  --level FILE  play the level in FILE (a level object, or an episode file with\n"
            "                --level-number K) from its start, as a player would\n"
@@ -102,6 +117,29 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 return r;
             }
             r.options.screenshot = v;
+        } else if (a == "--page") {
+            if (!value(v)) return r;
+            if (v.empty()) {
+                r.error = "--page needs a page name";
+                return r;
+            }
+            r.options.page = v;
+        } else if (a == "--size") {
+            int w = 0, h = 0;
+            if (!value(v)) return r;
+            if (!ParseSize(v, w, h)) {
+                r.error = "--size takes a width and a height as WxH (16 to 16384 each), not '" + v + "'";
+                return r;
+            }
+            r.options.width = w;
+            r.options.height = h;
+        } else if (a == "--renderer") {
+            if (!value(v)) return r;
+            if (v != "software" && v != "gpu") {
+                r.error = "--renderer takes software or gpu, not '" + v + "'";
+                return r;
+            }
+            r.options.renderer = v;
         } else if (a == "--with-backend") {
             r.options.withBackend = true;
         } else if (a == "--level") {
@@ -157,7 +195,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return r;
     }
     if (r.options.screenshot && r.options.headless) r.error = "--screenshot draws frames; it cannot be combined with --headless";
-    if (r.options.withBackend && !r.options.screenshot) r.error = "--with-backend is for --screenshot runs (the window starts the backend anyway)";
+    else if (r.options.page && (r.options.level || r.options.headless)) r.error = "--page opens a page of the game; it cannot be combined with --level or --headless";
+    else if (o.headless && (o.width || o.renderer)) r.error = "--size and --renderer are for the window; they cannot be combined with --headless";
+    else if (o.screenshot && o.renderer == "gpu") r.error = "--screenshot draws with the software renderer; --renderer gpu is for the window";
+    else if (r.options.withBackend && !r.options.screenshot) r.error = "--with-backend is for --screenshot runs (the window starts the backend anyway)";
     return r;
 }
 

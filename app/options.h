@@ -17,6 +17,12 @@ struct Options {
     std::optional<double> seconds;
     std::optional<uint64_t> seed;
     std::optional<std::string> screenshot;  // draw the run off-screen and write its last frame here (PNG)
+    std::optional<std::string> page;        // open this page at start (the player's stage loaded)
+    // The window's size in points when it opens (the screenshot's in pixels); any shape, the
+    // game keeps its portrait frame inside it.
+    std::optional<int> width, height;
+    // "software" or "gpu"; none: the GPU renderer when there is one, on a display.
+    std::optional<std::string> renderer;
     // A screenshot run with the backend a player's game has (the window always starts it).
     bool withBackend = false;
     bool help = false;

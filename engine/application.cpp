@@ -150,6 +150,12 @@ std::vector<std::string> Application::ListResources(std::string_view folder, std
     return names;
 }
 
+void Application::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    onApplicationPause.Invoke(paused);
+}
+
 void Application::OpenURL(const std::string& url) {
     if (openURLHandler)
         openURLHandler(url);

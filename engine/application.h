@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/event.h"
+
 namespace Kestrel::Engine {
 
 class NetworkProbe;
@@ -23,6 +25,8 @@ public:
     static inline bool isHeadless = false;
     static inline SystemLanguage systemLanguage = SystemLanguage::English;
     static inline std::string version = "1.0.0";
+    // Frames a second the platform paces the window to; 0 or less means the platform's own
+    // rate (60). The battery saving setting halves it.
     static inline int targetFrameRate = 60;
     static inline bool runInBackground = true;
 
@@ -75,6 +79,14 @@ public:
     static std::string systemCopyBuffer();
     static void SetSystemCopyBuffer(const std::string& text);
 
+    // The system paused the application (its window minimised, or another window took the
+    // focus) or resumed it. The platform reports the state as it finds it; listeners hear of
+    // each change once, with true on pausing and false on resuming, on the main thread at the
+    // start of a frame.
+    static inline Event<bool> onApplicationPause;
+    static bool isPaused() { return paused_; }
+    static void SetPaused(bool paused);
+
     static void Quit() { quitRequested_ = true; }
     static bool quitRequested() { return quitRequested_; }
     static void ClearQuit() { quitRequested_ = false; }
@@ -89,6 +101,7 @@ private:
     static inline bool reachable_ = true;
     static inline double downSince_ = 0;  // steady-clock seconds of the last failure
     static inline bool quitRequested_ = false;
+    static inline bool paused_ = false;
     static inline std::string clipboard_;
 };
 

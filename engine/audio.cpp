@@ -18,6 +18,12 @@ AudioBackend& Audio::backend() {
 
 void Audio::SetBackend(std::shared_ptr<AudioBackend> backend) { Installed() = std::move(backend); }
 
+void Audio::SetMuted(bool muted) {
+    if (muted == muted_) return;
+    muted_ = muted;
+    backend().SetMusicVolume(muted ? 0 : musicVolume_);
+}
+
 void AudioSource::SetClip(const AudioClip* clip) {
     bool same = clip ? (hasClip_ && clip_ == *clip) : !hasClip_;
     if (same) return;
@@ -28,15 +34,18 @@ void AudioSource::SetClip(const AudioClip* clip) {
 
 void AudioSource::SetVolume(float volume) {
     volume_ = std::clamp(volume, 0.f, 1.f);
-    if (kind_ == Kind::Music && playing_) Audio::backend().SetMusicVolume(volume_);
+    if (kind_ != Kind::Music || !playing_) return;
+    Audio::musicVolume_ = volume_;
+    Audio::backend().SetMusicVolume(Audio::muted_ ? 0 : volume_);
 }
 
 void AudioSource::Play() {
     if (!hasClip_) return;
     if (kind_ == Kind::Music) {
-        Audio::backend().PlayMusic(clip_, volume_);
+        Audio::musicVolume_ = volume_;
+        Audio::backend().PlayMusic(clip_, Audio::muted_ ? 0 : volume_);
         playing_ = true;
-    } else {
+    } else if (!Audio::muted_) {
         Audio::backend().PlayEffect(clip_, volume_);
     }
 }
@@ -47,6 +56,7 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
+    if (Audio::muted_) return;
     Audio::backend().PlayEffect(clip, std::clamp(volume_ * volumeScale, 0.f, 1.f));
 }
 

@@ -40,6 +40,15 @@ public:
     static AudioBackend& backend();
     // Installs the backend sounds go to; none restores the silent one.
     static void SetBackend(std::shared_ptr<AudioBackend> backend);
+    // Silences everything (a full-screen advert has the sound): effects are not played and the
+    // music goes quiet where it is, coming back at its volume when unmuted.
+    static void SetMuted(bool muted);
+    static bool muted() { return muted_; }
+
+private:
+    friend class AudioSource;
+    static inline bool muted_ = false;
+    static inline float musicVolume_ = 1;  // of the music playing, while muted
 };
 
 // A player of clips. The music kind holds one clip that loops while playing; the effects kind

@@ -29,12 +29,13 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
 
 Camera* Camera::main() {
     Camera* first = nullptr;
+    Camera* tagged = nullptr;
     for (Camera* c : cameras_) {
         if (!c->isActiveAndEnabled()) continue;
-        if (c->gameObject->tag == "MainCamera") return c;
+        if (c->gameObject->tag == "MainCamera" && (!tagged || c->depth > tagged->depth)) tagged = c;
         if (!first) first = c;
     }
-    return first;
+    return tagged ? tagged : first;
 }
 
 void Camera::OnEnable() {

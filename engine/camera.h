@@ -17,8 +17,9 @@ public:
     // World units per screen pixel.
     float UnitsPerPixel() const;
 
-    // The camera drawing the board: the first enabled camera tagged "MainCamera", else the
-    // first enabled camera.
+    // The camera drawing the world: of the enabled cameras tagged "MainCamera" the one with the
+    // highest depth (the first of equals), else the first enabled camera. The level map's camera
+    // lies above the board's while the map is shown.
     static Camera* main();
 
     void OnEnable() override;

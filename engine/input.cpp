@@ -31,8 +31,11 @@ void Input::QueueTouch(int fingerId, TouchPhase phase, Vector2 screen) {
     queue_.push_back({Event::TouchEv, fingerId, false, screen, {}, phase});
 }
 
+void Input::QueueScroll(Vector2 delta) { queue_.push_back({Event::Scroll, 0, false, delta, {}, TouchPhase::Began}); }
+
 void Input::Reset() {
     mouse_ = {};
+    scroll_ = {};
     std::fill(std::begin(held_), std::end(held_), false);
     std::fill(std::begin(down_), std::end(down_), false);
     std::fill(std::begin(up_), std::end(up_), false);
@@ -48,6 +51,7 @@ void Input::BeginFrame() {
     std::fill(std::begin(up_), std::end(up_), false);
     std::fill(std::begin(keyDown_), std::end(keyDown_), false);
     typed_.clear();
+    scroll_ = {};
     // Touches that ended last frame go; the rest become stationary until moved.
     std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (auto& t : touches_) t.phase = TouchPhase::Stationary;
@@ -73,6 +77,7 @@ void Input::BeginFrame() {
                 break;
             }
             case Event::Text: typed_ += e.text; break;
+            case Event::Scroll: scroll_ = scroll_ + e.pos; break;
             case Event::TouchEv: {
                 auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.code; });
                 if (it == touches_.end()) {

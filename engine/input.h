@@ -9,7 +9,7 @@
 
 namespace Kestrel::Engine {
 
-enum class KeyCode { None, Escape, Space, Return, Backspace, Left, Right, Up, Down, F1, F2, F12, S, P, R, D };
+enum class KeyCode { None, Escape, Space, Return, Backspace, Left, Right, Up, Down, F1, F2, F12, S, P, R, D, Plus, Minus };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
@@ -37,6 +37,8 @@ public:
     static int touchCount() { return static_cast<int>(touches_.size()); }
     static Touch GetTouch(int index);
     static bool mousePresent() { return true; }
+    // Wheel movement this frame: y > 0 away from the player (scroll up / zoom in).
+    static Vector2 mouseScrollDelta() { return scroll_; }
     // Text typed this frame (UTF-8).
     static const std::string& inputString() { return typed_; }
 
@@ -46,13 +48,14 @@ public:
     static void QueueKey(KeyCode key, bool down);
     static void QueueText(const std::string& utf8);
     static void QueueTouch(int fingerId, TouchPhase phase, Vector2 screen);
+    static void QueueScroll(Vector2 delta);
 
     static void Reset();
     static void BeginFrame();
 
 private:
     struct Event {
-        enum Kind { Move, Button, Key, Text, TouchEv } kind;
+        enum Kind { Move, Button, Key, Text, TouchEv, Scroll } kind;
         int code = 0;
         bool down = false;
         Vector2 pos;
@@ -60,8 +63,9 @@ private:
         TouchPhase phase = TouchPhase::Began;
     };
     static constexpr int kButtons = 3;
-    static constexpr int kKeys = 16;
+    static constexpr int kKeys = 18;
     static inline Vector2 mouse_;
+    static inline Vector2 scroll_;
     static inline bool held_[kButtons] = {};
     static inline bool down_[kButtons] = {};
     static inline bool up_[kButtons] = {};

@@ -44,7 +44,7 @@ bool ParsePanelEffect(std::string_view name, PanelEffect& out) {
     static const std::pair<std::string_view, PanelEffect> table[] = {
         {"None", PanelEffect::None},         {"Fade", PanelEffect::Fade},           {"Scale", PanelEffect::Scale},
         {"Pop", PanelEffect::Pop},           {"SlideUp", PanelEffect::SlideUp},     {"SlideDown", PanelEffect::SlideDown},
-        {"SlideLeft", PanelEffect::SlideLeft}, {"SlideRight", PanelEffect::SlideRight},
+        {"SlideLeft", PanelEffect::SlideLeft}, {"SlideRight", PanelEffect::SlideRight}, {"Tick", PanelEffect::Tick},
     };
     for (auto& [n, e] : table)
         if (EqualsIgnoreCase(n, name)) {
@@ -248,6 +248,7 @@ void ClipAnimation::Capture() {
     if (captured_) return;
     captured_ = true;
     baseScale_ = transform->localScale;
+    baseTurn_ = transform->localEulerAngles.z;
     if (auto* rt = dynamic_cast<RectTransform*>(transform)) baseAnchored_ = rt->anchoredPosition;
 }
 
@@ -284,6 +285,17 @@ void ClipAnimation::Sample(std::string_view name, float t) {
         case PanelEffect::SlideDown: offset.y = (1 - shown) * (extent.y + 200); break;
         case PanelEffect::SlideLeft: offset.x = (1 - shown) * (extent.x + 200); break;
         case PanelEffect::SlideRight: offset.x = -(1 - shown) * (extent.x + 200); break;
+        case PanelEffect::Tick: {
+            // Pushed over the last part of the cycle, then released with a small swing back.
+            constexpr float tilt = 25;
+            float turn = 0;
+            if (p > 0.55f)
+                turn = (p - 0.55f) / 0.45f * tilt;
+            else if (p < 0.2f)
+                turn = -std::sin(p / 0.2f * 3.14159265f) * 0.25f * tilt;
+            transform->localEulerAngles.z = baseTurn_ + turn;
+            break;
+        }
     }
     transform->localScale = baseScale_ * scale;
     if (rt) rt->anchoredPosition = baseAnchored_ + offset;

@@ -104,7 +104,8 @@ private:
 
 // Stand-in for clip animation on interface panels: named clips with a length, sampled by time.
 // Sampling moves and scales the object relative to its resting layout and sets its group alpha.
-enum class PanelEffect { None, Fade, Scale, Pop, SlideUp, SlideDown, SlideLeft, SlideRight };
+// Tick tilts the element about its pivot as if a passing peg pushed it and let it spring back.
+enum class PanelEffect { None, Fade, Scale, Pop, SlideUp, SlideDown, SlideLeft, SlideRight, Tick };
 
 bool ParsePanelEffect(std::string_view name, PanelEffect& out);
 
@@ -133,6 +134,7 @@ private:
     bool captured_ = false;
     Vector3 baseScale_{1, 1, 1};
     Vector2 baseAnchored_;
+    float baseTurn_ = 0;
     void Capture();
 };
 

@@ -24,6 +24,10 @@ public:
     Rect CanvasRect() const;
     // The rectangle in screen pixels (bottom-left origin).
     Rect ScreenRect() const;
+    // How far the element is turned about the screen axis (its own z angle and its parents'),
+    // in degrees counterclockwise. Its rectangle is the unturned one about its pivot; children
+    // are laid out in the turned frame.
+    float CanvasRotation() const;
     Vector2 ScreenCenter() const { return ScreenRect().center(); }
     // Where the element's centre lies in the world, as seen by `camera` (Camera::main by default).
     Vector3 WorldCenter(const class Camera* camera = nullptr) const;

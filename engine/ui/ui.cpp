@@ -21,7 +21,15 @@ struct Placement {
     Vector2 scale{1, 1};  // accumulated scale
     Vector2 size;         // unscaled size
     Vector2 pivot{0.5f, 0.5f};
+    float rotation = 0;   // accumulated turn about the screen axis, degrees counterclockwise
 };
+
+// An offset in the parent's frame, turned as the parent is turned.
+Vector2 Turned(Vector2 v, float degrees) {
+    if (degrees == 0) return v;
+    const float r = degrees * Mathf::Deg2Rad, c = std::cos(r), s = std::sin(r);
+    return {c * v.x - s * v.y, s * v.x + c * v.y};
+}
 
 Vector2 ScreenSize() { return {float(std::max(Screen::width, 1)), float(std::max(Screen::height, 1))}; }
 
@@ -36,10 +44,11 @@ Placement PlaceIn(const Placement& p, const Transform* t) {
     if (!rt) {
         // A plain transform inside an interface: a point at its local position, no size.
         Placement q;
-        q.origin = p.origin + Vector2{p.scale.x * t->localPosition.x, p.scale.y * t->localPosition.y};
+        q.origin = p.origin + Turned({p.scale.x * t->localPosition.x, p.scale.y * t->localPosition.y}, p.rotation);
         Vector2 os = OwnScale(t);
         q.scale = {p.scale.x * os.x, p.scale.y * os.y};
         q.size = {};
+        q.rotation = p.rotation + t->localEulerAngles.z;
         return q;
     }
     // Parent rectangle in its own pivot-relative units.
@@ -50,11 +59,12 @@ Placement PlaceIn(const Placement& p, const Transform* t) {
     Vector2 local{amin.x + (amax.x - amin.x) * rt->pivot.x + rt->anchoredPosition.x,
                   amin.y + (amax.y - amin.y) * rt->pivot.y + rt->anchoredPosition.y};
     Placement q;
-    q.origin = p.origin + Vector2{p.scale.x * local.x, p.scale.y * local.y};
+    q.origin = p.origin + Turned({p.scale.x * local.x, p.scale.y * local.y}, p.rotation);
     Vector2 os = OwnScale(t);
     q.scale = {p.scale.x * os.x, p.scale.y * os.y};
     q.size = size;
     q.pivot = rt->pivot;
+    q.rotation = p.rotation + t->localEulerAngles.z;
     return q;
 }
 
@@ -124,6 +134,8 @@ Rect RectTransform::CanvasRect() const {
     if (h < 0) { y += h; h = -h; }
     return {x, y, w, h};
 }
+
+float RectTransform::CanvasRotation() const { return Place(this).rotation; }
 
 Rect RectTransform::ScreenRect() const {
     Rect r = CanvasRect();

@@ -42,7 +42,8 @@ bool EpisodeLevels::Read(std::string_view json, EpisodeLevels& out, std::string*
     return false;
 }
 
-bool EpisodeLevels::FromJson(const Engine::Json& doc, EpisodeLevels& out, std::string* error, bool* needsUpdate) {
+bool EpisodeLevels::FromJson(const Engine::Json& doc, EpisodeLevels& out, std::string* error, bool* needsUpdate,
+                             std::vector<std::string>* warnings) {
     auto fail = [&](std::string why) {
         if (error) *error = std::move(why);
         return false;
@@ -59,7 +60,7 @@ bool EpisodeLevels::FromJson(const Engine::Json& doc, EpisodeLevels& out, std::s
     out.levels.reserve(levels->size());
     for (size_t i = 0; i < levels->size(); ++i) {
         const Engine::Json& entry = (*levels)[i];
-        std::shared_ptr<LevelProfile> profile = needsUpdate ? FieldAssistant::ReadLevelProfile(entry, &reason, needsUpdate)
+        std::shared_ptr<LevelProfile> profile = needsUpdate ? FieldAssistant::ReadLevelProfile(entry, &reason, needsUpdate, warnings)
                                                             : FieldAssistant::JsonToLevelProfile(entry, &reason);
         if (!profile) {
             int32_t number = 0;

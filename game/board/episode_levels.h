@@ -32,8 +32,10 @@ struct EpisodeLevels {
     // no list of "levels" or holds a level that cannot be read: such an episode cannot be used.
     static bool Read(std::string_view json, EpisodeLevels& out, std::string* error = nullptr);
     // The same for the parsed text. With `needsUpdate`, a level whose goal cannot be read sets it
-    // rather than raising FieldAssistant::onNeedsUpdate (for readers off the main thread).
-    static bool FromJson(const Engine::Json& doc, EpisodeLevels& out, std::string* error = nullptr, bool* needsUpdate = nullptr);
+    // rather than raising FieldAssistant::onNeedsUpdate, and the levels' warnings go to `warnings`
+    // rather than the log (for readers off the main thread).
+    static bool FromJson(const Engine::Json& doc, EpisodeLevels& out, std::string* error = nullptr, bool* needsUpdate = nullptr,
+                         std::vector<std::string>* warnings = nullptr);
 };
 
 }  // namespace Kestrel

@@ -89,6 +89,7 @@ struct Stored {
     std::optional<EpisodeLevels> episode;
     bool found = false;                // some copy exists, usable or not
     std::vector<std::string> skipped;  // the copies passed over, with the reason
+    std::vector<std::string> warnings;  // parts of the levels read passed over
     bool needsUpdate = false;          // a level names a goal this version cannot read
 };
 
@@ -97,10 +98,13 @@ void Use(Stored& stored, const Copy& copy) {
     stored.found = true;
     EpisodeLevels episode;
     std::string why = copy.problem;
-    if (why.empty() && EpisodeLevels::FromJson(copy.doc, episode, &why, &stored.needsUpdate))
+    std::vector<std::string> warnings;
+    if (why.empty() && EpisodeLevels::FromJson(copy.doc, episode, &why, &stored.needsUpdate, &warnings)) {
+        stored.warnings.insert(stored.warnings.end(), warnings.begin(), warnings.end());
         stored.episode = std::move(episode);
-    else
+    } else {
         stored.skipped.push_back(copy.where + " cannot be used as an episode (" + why + "); skipped");
+    }
 }
 
 Stored ReadStored(int32_t ep) {
@@ -111,6 +115,7 @@ Stored ReadStored(int32_t ep) {
 }
 
 void Report(const Stored& stored) {
+    for (const std::string& line : stored.warnings) Engine::Log::Warning(line);
     for (const std::string& line : stored.skipped) Engine::Log::Warning(line);
     if (stored.needsUpdate && FieldAssistant::onNeedsUpdate) FieldAssistant::onNeedsUpdate();
 }

@@ -22,6 +22,7 @@
 #include "game/pieces/boosters/su_booster_button.h"
 #include "game/pieces/chip.h"
 #include "game/pieces/piece_kinds.h"
+#include "game/profile/adverts.h"
 #include "game/profile/project_parameters.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
@@ -330,6 +331,7 @@ Engine::Routine FieldAssistant::StartLevelRoutine() {
     co_await Utils::Utils::WaitFor(settled, 0);
 
     const std::shared_ptr<LevelProfile> profile = LevelProfile::main;
+    if (IAdverts* adverts = Adverts::current()) adverts->ShowInterstitial(AdPlacement::Level_Start, false);
     SessionAssistant* session = SessionAssistant::main;
     if (session) session->SetEnabled(false);
     SessionAssistant::Reset();
@@ -340,13 +342,20 @@ Engine::Routine FieldAssistant::StartLevelRoutine() {
         co_return;
     }
 
+    // Play starts once an advert shown at the start has closed, as it would under a phone's
+    // advert: the goals page is seen and a timed level's clock does not run under it.
+    auto advertUp = [] { return Adverts::OnScreen(); };
+    if (advertUp()) co_await Engine::WaitWhile(advertUp);
     session = SessionAssistant::main;
     if (session) {
         session->SetEnabled(true);
         session->eventCount += 1;
         session->StartSession(profile->target, profile->limitation);
     }
-    StartFieldRoutine(profile->tutorial != TutorialType::NONE ? "Tutorial" : "Field");
+    // A level that teaches opens on its tutorial once the tutorial part has installed itself into
+    // the session; until then it opens on the board like any other.
+    const bool tutorials = session && session->hooks.tutorialRunning;
+    StartFieldRoutine(profile->tutorial != TutorialType::NONE && tutorials ? Pages::Tutorial : Pages::Field);
 }
 
 Engine::RoutineHandle FieldAssistant::StartFieldRoutine(std::string page2) {
@@ -356,7 +365,7 @@ Engine::RoutineHandle FieldAssistant::StartFieldRoutine(std::string page2) {
 Engine::Routine FieldAssistant::OnStartGoalRoutine(std::string page2) {
     const LevelProfile* level = LevelProfile::main.get();
     const bool timed = level && level->limitation == Limitation::Time;
-    if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(timed ? "GoalTime" : "GoalMoves");
+    if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(timed ? Pages::GoalTime : Pages::GoalMoves);
     auto settled = [] { return CPanel::uiAnimation == 0; };
     co_await Utils::Utils::WaitFor(settled, 0);
     if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(page2);

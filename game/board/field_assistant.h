@@ -34,9 +34,11 @@ public:
     // One level object of an episode file. An unreadable object gives none and, in `error`, the
     // key and the reason.
     static std::shared_ptr<LevelProfile> JsonToLevelProfile(const Engine::Json& episode, std::string* error = nullptr);
-    // The same without raising onNeedsUpdate (for readers off the main thread): a goal that
-    // cannot be read sets `needsUpdate` instead.
-    static std::shared_ptr<LevelProfile> ReadLevelProfile(const Engine::Json& episode, std::string* error, bool* needsUpdate);
+    // The same without raising onNeedsUpdate or logging (for readers off the main thread): a goal
+    // that cannot be read sets `needsUpdate`, and the warnings about skipped parts go to
+    // `warnings` (logged at once when none is given).
+    static std::shared_ptr<LevelProfile> ReadLevelProfile(const Engine::Json& episode, std::string* error, bool* needsUpdate,
+                                                          std::vector<std::string>* warnings = nullptr);
     // An integer read as level files read them, through the value's text form (9 and "9" alike).
     static bool JsonToInteger(const Engine::Json& value, int32_t& out);
     // Raised when a level names a goal this version cannot read: a newer version is needed. The

@@ -35,11 +35,11 @@ bool Level::OpenLevel(bool stackShow) {
             ui->ShowPage(page);
     };
     if (!ProfileAssistant::HasLifeToPlay()) {
-        show("NotEnoughLifes");
+        show(Pages::NotEnoughLifes);
     } else if (level->limitation == Limitation::Time) {
         if (FieldAssistant* field = FieldAssistant::main) field->StartLevel();
     } else {
-        show("LevelSelectedPopup");
+        show(Pages::LevelSelectedPopup);
         if (!stackShow && level->tutorial_outer != TutorialPageOuterType::NONE && ui) ui->SetPanelVisible(Pages::Tutorial_Outer, true);
     }
     return true;

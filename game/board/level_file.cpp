@@ -298,7 +298,8 @@ std::shared_ptr<LevelProfile> FieldAssistant::JsonToLevelProfile(const Engine::J
     return profile;
 }
 
-std::shared_ptr<LevelProfile> FieldAssistant::ReadLevelProfile(const Engine::Json& episode, std::string* error, bool* needsUpdate) {
+std::shared_ptr<LevelProfile> FieldAssistant::ReadLevelProfile(const Engine::Json& episode, std::string* error, bool* needsUpdate,
+                                                               std::vector<std::string>* warningsOut) {
     auto profile = std::make_shared<LevelProfile>();
     bool unreadableGoal = false;
     std::string failure;
@@ -309,7 +310,13 @@ std::shared_ptr<LevelProfile> FieldAssistant::ReadLevelProfile(const Engine::Jso
         failure = e.message;
     }
     if (failure.empty())
-        for (const std::string& w : warnings) Engine::Log::Warning("level " + std::to_string(profile->level) + ": " + w);
+        for (const std::string& w : warnings) {
+            std::string line = "level " + std::to_string(profile->level) + ": " + w;
+            if (warningsOut)
+                warningsOut->push_back(std::move(line));
+            else
+                Engine::Log::Warning(line);
+        }
     if (needsUpdate) *needsUpdate = *needsUpdate || unreadableGoal;
     if (error) *error = failure;
     return failure.empty() ? profile : nullptr;

@@ -11,6 +11,7 @@
 #include "game/board/slot_gravity.h"
 #include "game/utils/utils.h"
 #include "game/pieces/chip.h"
+#include "game/profile/achievement_events.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/audio_assistant.h"
 
@@ -42,6 +43,7 @@ Engine::Routine Weed::Death() {
     co_await Elements::WaitForClip(anim, entry);
     Elements::ClearBlock(slot, this);
     gameObject->world->Destroy(gameObject);
+    AchievementEvents::Register("collect_cupcake");
 }
 
 void Weed::Grow() {

@@ -1,15 +1,26 @@
 #include "game/flow/game_flow.h"
 
+#include <algorithm>
+
 #include "engine/input.h"
 #include "game/board/field_assistant.h"
+#include "game/board/level.h"
 #include "game/board/level_profile.h"
 #include "game/profile/profile_assistant.h"
+#include "game/profile/user_profile.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/page_names.h"
 #include "game/shell/ui_assistant.h"
+#include "game/utils/utils.h"
 
 namespace Kestrel {
+namespace {
+int PlayerStage() {
+    const ProfileAssistant* profile = ProfileAssistant::main;
+    return profile && profile->local_profile ? profile->local_profile->CurrentStage() : 0;
+}
+}  // namespace
 
 void GameFlow::Awake() { main = this; }
 
@@ -17,45 +28,70 @@ void GameFlow::OnDestroy() {
     if (main == this) main = nullptr;
 }
 
-bool GameFlow::Begin(PlayList list, std::string* error) {
-    list_ = std::move(list);
-    if (list_.levels.empty() || list_.current >= list_.levels.size()) {
+void GameFlow::ShowTitle() {
+    if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(Pages::TitleUI);
+}
+
+Engine::RoutineHandle GameFlow::StartPlay() { return StartCoroutine(OnStartPlay()); }
+
+Engine::Routine GameFlow::OnStartPlay() {
+    UIAssistant* ui = UIAssistant::main;
+    if (ui) ui->ShowPage(Pages::Loading);
+    co_await Utils::Utils::WaitFor(CPanel::Settled, 0);
+    if (FieldAssistant* field = FieldAssistant::main) {
+        Engine::RoutineHandle stage = field->LoadEpisode(PlayerStage());
+        co_await stage;
+    }
+    if (ProfileAssistant* profile = ProfileAssistant::main) profile->StartCoroutine(profile->OnProfileStart());
+}
+
+void GameFlow::PrepareProfile() {
+    if (ProfileAssistant* profile = ProfileAssistant::main) profile->PrepareProfile();
+}
+
+bool GameFlow::PlayLevels(const std::vector<std::shared_ptr<LevelProfile>>& levels, std::optional<int> first,
+                          std::string* error) {
+    std::vector<std::shared_ptr<LevelProfile>> sorted = levels;
+    std::erase(sorted, nullptr);
+    if (sorted.empty()) {
         if (error) *error = "no level to play";
         return false;
     }
-    const std::shared_ptr<LevelProfile>& level = list_.levels[list_.current];
-    std::string why;
-    if (!FieldAssistant::CanBuild(*level, &why)) {
-        if (error) *error = "level " + std::to_string(level->level) + " cannot be built: " + why;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a->level < b->level; });
+    const int number = first.value_or(sorted.front()->level);
+    auto it = std::find_if(sorted.begin(), sorted.end(), [number](const auto& l) { return l->level == number; });
+    if (it == sorted.end()) {
+        if (error) *error = "the file has no level " + std::to_string(number);
         return false;
     }
-    // The life clock and the first-start grant; no cloud sync runs before it yet.
-    if (ProfileAssistant* profile = ProfileAssistant::main) profile->StartCoroutine(profile->OnProfileStart());
-    LevelProfile::main = level;
-    if (ProfileAssistant::HasLifeToPlay()) {
-        if (FieldAssistant* field = FieldAssistant::main) field->StartLevel();
-    } else if (UIAssistant* ui = UIAssistant::main) {
-        ui->ShowPage(Pages::NotEnoughLifes);
+    std::string why;
+    if (!FieldAssistant::CanBuild(**it, &why)) {
+        if (error) *error = "level " + std::to_string(number) + " cannot be built: " + why;
+        return false;
     }
+    Level::ReplaceStage(sorted);
+    PrepareProfile();
+    LevelProfile::main = *it;
+    // As the map opens a level, but at once: the registry may hold a timed level under its own
+    // number rather than under the tournament key.
+    if (!Level::OpenLevel(false) && error) *error = "the level cannot be opened";
     return true;
 }
 
-void GameFlow::PlayNextLevel() {
-    if (!CPanel::Settled() || list_.levels.empty()) return;
-    list_.current = (list_.current + 1) % list_.levels.size();
-    if (SessionAssistant* session = SessionAssistant::main) {
-        session->StopAllCoroutines();
-        session->isPlaying = false;
+Engine::RoutineHandle GameFlow::OpenPage(std::string page) { return StartCoroutine(OnOpenPage(std::move(page))); }
+
+Engine::Routine GameFlow::OnOpenPage(std::string page) {
+    if (FieldAssistant* field = FieldAssistant::main) {
+        Engine::RoutineHandle stage = field->LoadEpisode(PlayerStage());
+        co_await stage;
     }
-    if (FieldAssistant* field = FieldAssistant::main) field->RemoveField();
-    LevelProfile::main = list_.levels[list_.current];
-    if (!ProfileAssistant::HasLifeToPlay()) {
-        if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(Pages::NotEnoughLifes);
-    } else if (LevelProfile::main->limitation == Limitation::Time) {
-        if (FieldAssistant* field = FieldAssistant::main) field->StartLevel();
-    } else if (UIAssistant* ui = UIAssistant::main) {
-        ui->ShowPage(Pages::LevelSelectedPopup);
+    if (ProfileAssistant::preProcessUsers) {
+        Engine::RoutineHandle users = ProfileAssistant::preProcessUsers();
+        co_await users;
     }
+    PrepareProfile();
+    co_await Utils::Utils::WaitFor(CPanel::Settled, 0);
+    if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(page, true, true);
 }
 
 void GameFlow::StartLevel() {

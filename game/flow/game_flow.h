@@ -1,13 +1,15 @@
 #pragma once
-// What happens between the pages that play shows by itself: which level comes next, how a level
-// is opened from its preview, and the profile saved on every page change. Escape (the phone's
-// back button) pauses a level and closes the pause again.
-#include <cstddef>
+// What happens between the pages that play shows by itself: the title, the start of play from
+// it, a level file played on its own, a page opened at start (for screenshots and tests), and the
+// profile saved on every page change. Escape (the phone's back button) pauses a level and closes
+// the pause again.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/routine.h"
 
 namespace Kestrel {
 
@@ -17,29 +19,30 @@ class GameFlow : public Engine::Component {
 public:
     static inline GameFlow* main = nullptr;
 
-    // The levels played one after another, and the one in play.
-    struct PlayList {
-        std::vector<std::shared_ptr<LevelProfile>> levels;
-        size_t current = 0;
-    };
+    // The title page, waiting for play.
+    void ShowTitle();
+    // Play from the title: the loading page, the stage of the player's level, then the start of
+    // play, which opens the level map with its start-up popups.
+    Engine::RoutineHandle StartPlay();
+    // Plays the levels of one file: they replace the stage in the registry, and the one numbered
+    // `first` (or the first of them) opens as the map would open it. False, with the reason, when
+    // there is nothing to play.
+    bool PlayLevels(const std::vector<std::shared_ptr<LevelProfile>>& levels, std::optional<int> first, std::string* error);
+    // Loads the player's stage and opens `page` (the map opens with its map).
+    Engine::RoutineHandle OpenPage(std::string page);
 
-    // Starts play: the life clock and the first-start grant, then the list's current level (or
-    // the lives page when no life is left). False, with the reason, when it cannot be built.
-    bool Begin(PlayList list, std::string* error);
-    // The next level of the list (after the last, the first again), opened as the level map
-    // opens a level: a timed one at once, a moves one on its preview.
-    void PlayNextLevel();
     // The preview's play button.
     static void StartLevel();
-
-    const PlayList& list() const { return list_; }
 
     void Awake() override;
     void OnDestroy() override;
     void Update() override;
 
 private:
-    PlayList list_;
+    Engine::Routine OnStartPlay();
+    Engine::Routine OnOpenPage(std::string page);
+    // The life clock, the map treasures and the first-start grant, without the map's popups.
+    static void PrepareProfile();
 };
 
 }  // namespace Kestrel

@@ -3,6 +3,8 @@
 #include "engine/scene_context.h"
 #include "game/flow/game_flow.h"
 #include "game/profile/profile_assistant.h"
+#include "game/session/session_assistant.h"
+#include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
 #include "game/shell/ui_elements.h"
 
@@ -13,7 +15,10 @@ void InstallFlow(Engine::SceneContext& scene) {
     UIAssistant::onShowPage.AddListener([](const std::string& page) { ProfileAssistant::OnPageShown(page); });
     UIElements::RegisterAction("StartLevel", [](const std::string&) { GameFlow::StartLevel(); });
     UIElements::RegisterAction("PlayNextLevel", [](const std::string&) {
-        if (GameFlow* flow = GameFlow::main) flow->PlayNextLevel();
+        if (SessionAssistant* session = SessionAssistant::main; session && CPanel::Settled()) session->PlayNextLevel();
+    });
+    UIElements::RegisterAction("StartPlay", [](const std::string&) {
+        if (GameFlow* flow = GameFlow::main; flow && CPanel::Settled()) flow->StartPlay();
     });
 }
 

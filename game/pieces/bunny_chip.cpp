@@ -10,6 +10,7 @@
 #include "game/board/level_profile.h"
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
+#include "game/profile/achievement_events.h"
 #include "game/session/session_assistant.h"
 #include "game/pieces/goal_icons.h"
 #include "game/shell/audio_assistant.h"
@@ -67,6 +68,7 @@ Engine::Routine BunnyChip::Destroying() {
         }
     }
     c->SetBusy(false);
+    AchievementEvents::Register("collect_bonbon");
     gameObject->world->Destroy(gameObject);
 }
 

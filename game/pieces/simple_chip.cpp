@@ -11,6 +11,7 @@
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
 #include "game/session/boss_ai.h"
+#include "game/profile/achievement_events.h"
 #include "game/session/session_assistant.h"
 #include "game/pieces/goal_icons.h"
 #include "game/shell/audio_assistant.h"
@@ -66,6 +67,7 @@ Engine::Routine SimpleChip::Destroying() {
         while (c->IsPlaying(Chip::ani_death)) co_await Engine::NextFrame{};
     }
     c->SetBusy(false);
+    AchievementEvents::Register("collect_bonbon");
     gameObject->world->Destroy(gameObject);
 }
 

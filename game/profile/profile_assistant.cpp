@@ -75,6 +75,15 @@ void ProfileAssistant::SaveUserInventory() {
 }
 
 Engine::Routine ProfileAssistant::OnProfileStart() {
+    if (preProcessUsers) {
+        Engine::RoutineHandle users = preProcessUsers();
+        co_await users;
+    }
+    PrepareProfile();
+    if (showStartupPopups) showStartupPopups();
+}
+
+void ProfileAssistant::PrepareProfile() {
     // The clock starts once and then runs for the rest of the game, however often play starts.
     if (!LifeClockRunning()) lifeClock_ = StartCoroutine(LifeSystemRoutine());
     InitMapReward();
@@ -87,7 +96,6 @@ Engine::Routine ProfileAssistant::OnProfileStart() {
         SaveUserInventory();
         ItemCounter::RefreshAll();
     }
-    co_return;
 }
 
 void ProfileAssistant::InventoryRefresh() {
@@ -167,11 +175,13 @@ void ProfileAssistant::ClearData() {
     local_profile = std::make_unique<UserProfile>();
     KestrelPrefs::DeleteAll();
     UserProfileUtils::WriteProfileOnDevice(*local_profile);
+    if (onProfileReplaced) onProfileReplaced();
     ItemCounter::RefreshAll();
 }
 
 void ProfileAssistant::UnlockAllLevels() {
     local_profile = std::make_unique<UserProfile>(UserProfileUtils::ReadProfileFromDevice());
+    if (onProfileReplaced) onProfileReplaced();
     UserProfileUtils::WriteProfileOnDevice(*local_profile);
 }
 

@@ -5,6 +5,7 @@
 //
 // The page system reports every page change to TryToSaveProfile (OnPageShown is the same entry
 // as a plain function, for subscribing to its page-shown event).
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,9 @@ namespace Kestrel {
 class ProfileAssistant : public Engine::Component, public ProfileKeys {
 public:
     static inline ProfileAssistant* main = nullptr;
+    // Raised whenever local_profile has been replaced by another record, so that the features
+    // bound to it (achievements, quests) bind to the new one.
+    static inline std::function<void()> onProfileReplaced;
 
     // Replaced, never edited in place, by a cloud download and by ClearData: nobody keeps a
     // reference to it across those.
@@ -43,9 +47,17 @@ public:
     // The save call of every feature that changed the profile.
     void SaveUserInventory();
 
-    // Brings the profile into play once the first cloud sync has run: starts the life clock,
-    // prepares the map treasures and makes the first-start grant once.
+    // Brings the profile into play once the first cloud sync has run: the friends' tables, the
+    // life clock, the map treasures, the first-start grant once, then the level map with its
+    // start-up popups.
     Engine::Routine OnProfileStart();
+    // The steps of the start of play that belong to parts above the profile, installed by them:
+    // the social tables rebuilt (waited for), and the level map opened with its start-up popups.
+    static inline std::function<Engine::RoutineHandle()> preProcessUsers;
+    static inline std::function<void()> showStartupPopups;
+    // The start of play's own steps: the life clock (once), the map treasures, the starting
+    // inventory and the first-start grant.
+    void PrepareProfile();
     // Adds each starting item the inventory does not hold yet; held items keep their counts.
     void InventoryRefresh();
     void InitMapReward();

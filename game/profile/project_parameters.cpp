@@ -176,6 +176,11 @@ bool ProjectParameters::LoadFromContent() {
         Engine::Log::Error("config/project.json unreadable: " + error);
         return false;
     }
+    // The prize tables of the bonuses are kept apart from the tuning values.
+    if (Engine::Application::ReadResource("config/rewards.json", text) && !Apply(text, &error)) {
+        Engine::Log::Error("config/rewards.json unreadable: " + error);
+        return false;
+    }
     return true;
 }
 

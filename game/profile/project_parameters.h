@@ -75,7 +75,8 @@ public:
     // Applies a JSON object of settings by member name. Unknown members and values of the wrong
     // type are logged and skipped; the rest apply. Returns false when the text is not an object.
     bool Apply(std::string_view jsonText, std::string* error = nullptr);
-    // Applies content/config/project.json when it exists.
+    // Applies content/config/project.json when it exists, then the prize tables of
+    // content/config/rewards.json.
     bool LoadFromContent();
 };
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <cstdint>
 
 #include "engine/application.h"
 #include "engine/date_time.h"
 #include "engine/http_client.h"
 #include "engine/json_full.h"
 #include "engine/log.h"
+#include "game/profile/achievement_events.h"
 #include "game/profile/kestrel_prefs.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/profile_text.h"
@@ -361,6 +363,8 @@ Engine::RoutineHandle ServerAssistant::ReadMessageBox(InvokeCallback callback) {
 Engine::RoutineHandle ServerAssistant::ReadFriendGameInfo(InvokeCallback callback) {
     if (!SocialState::IsLoggedIn()) return Finished();
     std::vector<std::string> friends = gameFriendIds ? gameFriendIds() : std::vector<std::string>();
+    // A total, not an increment: the counter becomes the number of friends who play.
+    AchievementEvents::Register("facebook_gamefreinds", static_cast<int>(std::min<size_t>(friends.size(), INT32_MAX)), true);
     if (friends.empty()) return Finished();
     return StartCoroutine(
         BatchRead(kGameInfoTable, GameInfoKeys(friends, settings.gameTitle), kGameInfoProjection, std::move(callback)));

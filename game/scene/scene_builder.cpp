@@ -5,11 +5,16 @@
 #include "game/duel/install.h"
 #include "game/flow/install.h"
 #include "game/hud/install.h"
+#include "game/map/install.h"
 #include "game/pieces/install.h"
 #include "game/profile/install.h"
+#include "game/services/install.h"
+#include "game/rewards/install.h"
 #include "game/session/install.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/install.h"
+#include "game/social/install.h"
+#include "game/shop/install.h"
 
 namespace Kestrel {
 
@@ -21,7 +26,12 @@ MainScene BuildMainScene(Engine::World& world) {
     SessionAssistant& session = InstallSession(scene, camera);
     InstallPieces(scene, session.chipInfos);
     InstallHud(scene);
+    InstallRewards(scene);
     InstallDuel(scene);
+    InstallShop(scene);
+    InstallSocial(scene);
+    InstallMap(scene);
+    InstallServices(scene);
     InstallFlow(scene);
     scene.Complete();
     return MainScene{scene.controllers, scene.errors};

@@ -57,9 +57,16 @@ SessionAssistant::SessionAssistant() : model_(std::make_unique<BoardModel>()) {}
 
 SessionAssistant::~SessionAssistant() = default;
 
-void SessionAssistant::Awake() { main = this; }
+void SessionAssistant::Awake() {
+    main = this;
+    const Engine::Ref<SessionAssistant> self = this;
+    pauseListener_ = Engine::Application::onApplicationPause.AddListener([self](bool paused) {
+        if (SessionAssistant* s = self.get()) s->OnApplicationPause(paused);
+    });
+}
 
 void SessionAssistant::OnDestroy() {
+    Engine::Application::onApplicationPause.RemoveListener(pauseListener_);
     // Routines end while the controller is whole.
     StopAllCoroutines();
     if (main == this) main = nullptr;
@@ -287,7 +294,7 @@ void SessionAssistant::ReduceMovesByUser(int32_t decount) {
 
 void SessionAssistant::OnApplicationPause(bool /*paused*/) {
     if (!isPlaying || !OnPage("Field") || (hooks.tutorialRunning && hooks.tutorialRunning())) return;
-    if (UIAssistant::main->GetPanelVisible("LoadingSimple")) return;
+    if (UIAssistant* ui = UIAssistant::main; !ui || ui->GetPanelVisible(Pages::LoadingSimple)) return;
     ShowPage(Pages::Pause);
 }
 
@@ -403,6 +410,7 @@ Engine::Routine SessionAssistant::QuitRoutine() {
     ShowPage(Pages::Loading);
     co_await Utils::Utils::WaitFor(CPanel::Settled, 0);
     if (FieldAssistant* field = FieldAssistant::main) field->RemoveField();
+    if (showLevelMap) showLevelMap();
 }
 
 }  // namespace Kestrel

@@ -223,7 +223,14 @@ public:
     Engine::Routine YouWinMoves();
     Engine::Routine YouWinTime();
     void ShowLosePopup();
-    // Out-of-limit offers: 15 more seconds for one "time" item; Continue closes the offer.
+    // Out-of-limit offers. Coins: baseSeed x extraMoveCount coins for baseSeed / 5 moves, each
+    // purchase in a level costing one more multiple of the base. A rewarded video: 3 moves, once a
+    // level, granted only when the video was watched to its reward. 15 more seconds for one
+    // "time" item. Continue closes the offer.
+    void AddExtraMoves(int32_t baseSeed);
+    void AddExtraVideoMoves();
+    Engine::Routine ExtraVideoMovesRoutine();
+    bool ExtraVideoRunning() const { return extraVideo_ && !extraVideo_.done(); }
     void AddExtraTime();
     void Continue();
     // Leaves the result page for the same level again.
@@ -295,12 +302,29 @@ public:
     // The duel opponent's turns, which the goal routine starts on duel levels. The duel folder
     // installs them; without it a duel level has no opponent.
     static inline Engine::Routine (*DuelModeAI)(SessionAssistant* session) = nullptr;
+    // Opens the level map with no event popup, once the board is gone: after a quit and from the
+    // result pages. The services install it.
+    static inline std::function<void()> showLevelMap;
+    // The pages that may come before the next level, in this order; each shows its page and
+    // answers true, or answers false. The parts that own them install them.
+    struct NextEvents {
+        std::function<bool()> rateIt;
+        std::function<bool()> beatChampion, beatScore, beatLevel;
+        std::function<bool(int32_t level)> rewardBox;
+    };
+    static inline NextEvents nextEvents;
+    // Shows at most one of the next events' pages; true when it did.
+    static bool CheckNextEvents(int32_t level);
+    // Gives the board the background of the map location holding `level` (the map installs it).
+    static inline std::function<void(int32_t level)> applyMapBackground;
 
     void Awake() override;
     void OnDestroy() override;
 
 private:
     std::unique_ptr<BoardModel> model_;
+    uint64_t pauseListener_ = 0;
+    Engine::RoutineHandle extraVideo_;
     bool shuffling_ = false;
     FieldTarget sessionType_ = FieldTarget::None;
     Limitation limitationType_ = Limitation::Moves;

@@ -8,10 +8,12 @@
 #include "game/utils/utils.h"
 #include "game/pieces/chip.h"
 #include "game/pieces/piece_tools.h"
+#include "game/profile/adverts.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/project_parameters.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/audio_assistant.h"
+#include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
 #include "game/profile/item_counter.h"
 #include "game/shell/page_names.h"
@@ -97,6 +99,43 @@ Engine::Routine SessionAssistant::CreateBombs() {
         co_await Engine::WaitUntil(still);
         bombsCount = 0;
     }
+}
+
+void SessionAssistant::AddExtraMoves(int32_t baseSeed) {
+    UserProfile* profile = ProfileAssistant::main ? ProfileAssistant::main->local_profile.get() : nullptr;
+    if (!isPlaying || !CPanel::Settled() || !profile || baseSeed <= 0) return;
+    const int64_t cost = int64_t(baseSeed) * std::max(extraMoveCount, 1);
+    if (profile->Count("coins") < cost) return;
+    (*profile)["coins"] -= static_cast<int>(cost);
+    extraMoveCount += 1;
+    movesCount += baseSeed / 5;
+    // The coins are gone: the moves they paid for are kept with them.
+    ProfileAssistant::main->SaveUserInventory();
+    ItemCounter::RefreshAll();
+    Continue();
+}
+
+void SessionAssistant::AddExtraVideoMoves() {
+    // One video at a time, and one granted per level.
+    if (!isPlaying || !CPanel::Settled() || extraVideoDone || ExtraVideoRunning()) return;
+    extraVideo_ = StartCoroutine(ExtraVideoMovesRoutine());
+}
+
+Engine::Routine SessionAssistant::ExtraVideoMovesRoutine() {
+    UIAssistant* ui = UIAssistant::main;
+    if (ui) ui->SetPanelVisible(Pages::LoadingSimple, true);
+    IAdverts* adverts = Adverts::current();
+    if (adverts) co_await adverts->ShowRewardVideo(AdPlacement::Extra_Moves);
+    // At once: the board's page is asked for next, and a change asked for during a panel's clip is dropped.
+    if ((ui = UIAssistant::main)) ui->SetPanelVisible(Pages::LoadingSimple, false, true);
+    const bool rewarded = (adverts = Adverts::current()) && adverts->LastRewardStatus() == AdRewardStatus::REWARED;
+    // The moves belong to the offer that asked for them: not to a level the player gave up meanwhile.
+    if (!rewarded || !isPlaying || !wait || extraVideoDone) co_return;
+    extraVideoDone = true;
+    movesCount += 3;
+    auto settled = [] { return CPanel::Settled(); };
+    if (!settled()) co_await Engine::WaitUntil(settled);
+    Continue();
 }
 
 void SessionAssistant::AddExtraTime() {

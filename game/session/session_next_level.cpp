@@ -24,7 +24,16 @@ void SessionAssistant::PlayNextLevel() {
     PlayLevelRoutine(level->level + 1);
 }
 
+bool SessionAssistant::CheckNextEvents(int32_t level) {
+    const NextEvents& e = nextEvents;
+    for (const std::function<bool()>* step : {&e.rateIt, &e.beatChampion, &e.beatScore, &e.beatLevel})
+        if (*step && (*step)()) return true;
+    return e.rewardBox && e.rewardBox(level);
+}
+
 void SessionAssistant::PlayLevelRoutine(int32_t level) {
+    // A page that comes first (a treasure on the level, a friend beaten ...) is seen before the level.
+    if (CheckNextEvents(level)) return;
     StopAllCoroutines();
     StartCoroutine(NextLevelRoutine(level));
 }
@@ -42,6 +51,7 @@ Engine::Routine SessionAssistant::NextLevelRoutine(int32_t level) {
         ShowPage(Pages::LevelList);
         co_await Engine::WaitUntil(CPanel::Settled);
     }
+    if (applyMapBackground) applyMapBackground(level);
     if (!Level::LoadLevel(level, true)) ShowPage(Pages::LevelList);
 }
 

@@ -15,6 +15,7 @@
 #include "game/utils/utils.h"
 #include "game/pieces/chip.h"
 #include "game/pieces/ibomb.h"
+#include "game/profile/achievement_events.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/server_assistant.h"
 #include "game/profile/sync_assistant.h"
@@ -132,6 +133,7 @@ Engine::Routine SessionAssistant::YouWinMoves() {
         if (profile->current_level == number) profile->current_level += 1;
         if (profile->GetScore(number) < score) profile->SetScore(number, score);
     }
+    AchievementEvents::Register("game_win");
     if (GameCamera* camera = GameCamera::main) camera->HideField();
     co_await Engine::WaitUntil(CPanel::Settled);
 
@@ -148,6 +150,7 @@ Engine::Routine SessionAssistant::YouWinTime() {
     AudioAssistant::Shot("YouWinVoice");
     AudioAssistant::Shot("YouWinFire");
     isPlaying = false;
+    AchievementEvents::Register("game_win");
     const std::shared_ptr<LevelProfile> level = LevelProfile::main;
     if (UserProfile* profile = LiveProfile(); profile && level) profile->SetScore(level->level, score);
     if (GameCamera* camera = GameCamera::main) camera->HideField();
@@ -164,8 +167,10 @@ void SessionAssistant::ShowLosePopup() {
     AudioAssistant::Shot("YouLoseVoice");
     isPlaying = false;
     // A level left before its first move costs the player nothing.
-    if (isReduceLife)
+    if (isReduceLife) {
         if (UserProfile* profile = LiveProfile()) profile->SubMovesPoint(false);
+        AchievementEvents::Register("game_lose");
+    }
     ShowPage(Pages::YouLose);
     result = Result::Lose;
 }

@@ -17,10 +17,12 @@ inline constexpr const char LevelList[] = "LevelList";
 inline constexpr const char LevelSelectedPopup[] = "LevelSelectedPopup";
 inline constexpr const char Tutorial_Outer[] = "Tutorial_Outer";
 inline constexpr const char Reward[] = "Reward";
+inline constexpr const char DailySpin[] = "DailySpin";
 inline constexpr const char RewardBox[] = "RewardBox";
 inline constexpr const char Gift[] = "Gift";
 inline constexpr const char WeekReward[] = "WeekReward";
 inline constexpr const char DailyQuest[] = "DailyQuest";
+inline constexpr const char Achievements[] = "Achievements";
 inline constexpr const char Shop[] = "Shop";
 inline constexpr const char NotEnoughLifes[] = "NotEnoughLifes";
 inline constexpr const char AlertFullLife[] = "AlertFullLife";
@@ -48,7 +50,7 @@ inline constexpr const char Pause[] = "Pause";
 inline constexpr const char SettingsInGame[] = "SettingsInGame";
 inline constexpr const char StoreBooster[] = "StoreBooster";
 
-inline constexpr std::array<std::string_view, 41> all = {
+inline constexpr std::array<std::string_view, 43> all = {
     Loading,
     LoadingSimple,
     TitleUI,
@@ -60,10 +62,12 @@ inline constexpr std::array<std::string_view, 41> all = {
     LevelSelectedPopup,
     Tutorial_Outer,
     Reward,
+    DailySpin,
     RewardBox,
     Gift,
     WeekReward,
     DailyQuest,
+    Achievements,
     Shop,
     NotEnoughLifes,
     AlertFullLife,

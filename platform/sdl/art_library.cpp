@@ -63,6 +63,11 @@ ArtCatalog::ArtCatalog() {
     RegisterEffectArt(*this);
     RegisterInterfaceArt(*this);
     RegisterHudArt(*this);
+    RegisterMapArt(*this);
+    RegisterMapPieceArt(*this);
+    RegisterMapBackgrounds(*this);
+    RegisterRewardArt(*this);
+    RegisterShopArt(*this);
     RegisterTitleArt(*this);
 }
 

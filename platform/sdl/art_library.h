@@ -59,6 +59,11 @@ void RegisterBoardArt(ArtCatalog& catalog);
 void RegisterEffectArt(ArtCatalog& catalog);
 void RegisterInterfaceArt(ArtCatalog& catalog);
 void RegisterHudArt(ArtCatalog& catalog);
+void RegisterMapArt(ArtCatalog& catalog);
+void RegisterMapPieceArt(ArtCatalog& catalog);
+void RegisterMapBackgrounds(ArtCatalog& catalog);
+void RegisterRewardArt(ArtCatalog& catalog);
+void RegisterShopArt(ArtCatalog& catalog);
 void RegisterTitleArt(ArtCatalog& catalog);
 
 // The six chip colours as drawn (straight RGB, 0..1), by colour id.

@@ -361,6 +361,7 @@ void RegisterInterfaceArt(ArtCatalog& c) {
     Add(c, "UIButtonGreen", [](cairo_t* cr, int w, int h) { ButtonArt(cr, w, h, {0.35, 0.78, 0.3}); }, 0.4f);
     Add(c, "UIButtonRed", [](cairo_t* cr, int w, int h) { ButtonArt(cr, w, h, {0.92, 0.3, 0.35}); }, 0.4f);
     Add(c, "UIButtonYellow", [](cairo_t* cr, int w, int h) { ButtonArt(cr, w, h, {1, 0.75, 0.2}); }, 0.4f);
+    Add(c, "UIButtonGrey", [](cairo_t* cr, int w, int h) { ButtonArt(cr, w, h, {0.62, 0.6, 0.66}); }, 0.4f);
     Add(c, "UIBarFrame", BarFrame, 0.45f, 5);
     Add(c, "UIBarFill", BarFill, 0.45f, 5);
     Add(c, "Star", [](cairo_t* cr, int w, int h) { StarArt(cr, w, h, true); });

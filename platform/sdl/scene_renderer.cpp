@@ -47,9 +47,67 @@ Vector2 SceneRenderer::ToScreen(Vector3 p) const {
     return {view_.w * 0.5f + (p.x - view_.cx) * view_.ppu, view_.h * 0.5f - (p.y - view_.cy) * view_.ppu};
 }
 
+namespace {
+// The bars: a deep plum, darker towards the bottom as the pages' own backdrops are, and a soft
+// shadow where they meet the frame, so the frame reads as a card lying on them.
+constexpr SDL_Color kBarTop{40, 22, 54, 255}, kBarBottom{15, 8, 23, 255};
+constexpr Uint8 kShadowAlpha = 120;
+
+SDL_Color BarColourAt(float y, float outH) {
+    const float t = std::clamp(y / std::max(outH, 1.f), 0.f, 1.f);
+    auto mix = [t](Uint8 a, Uint8 b) { return Uint8(std::lround(float(a) + (float(b) - float(a)) * t)); };
+    return {mix(kBarTop.r, kBarBottom.r), mix(kBarTop.g, kBarBottom.g), mix(kBarTop.b, kBarBottom.b), 255};
+}
+
+// Triangles of the rectangle x0..x1, y0..y1 with a colour at each corner (top left, top right,
+// bottom right, bottom left).
+void AddQuad(std::vector<SDL_Vertex>& v, std::vector<int>& idx, float x0, float y0, float x1, float y1, SDL_Color tl,
+             SDL_Color tr, SDL_Color br, SDL_Color bl) {
+    if (x1 <= x0 || y1 <= y0) return;
+    const int k = int(v.size());
+    v.push_back({{x0, y0}, tl, {0, 0}});
+    v.push_back({{x1, y0}, tr, {0, 0}});
+    v.push_back({{x1, y1}, br, {0, 0}});
+    v.push_back({{x0, y1}, bl, {0, 0}});
+    for (int i : {k, k + 1, k + 2, k, k + 2, k + 3}) idx.push_back(i);
+}
+}  // namespace
+
+void SceneRenderer::SetPlacement(const Letterbox& box) {
+    if (placement_ && *placement_ == box) return;
+    placement_ = box;
+    compositor_.SetPlacement(box.x, box.y, box.outW, box.outH);
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    const float x0 = float(box.x), y0 = float(box.y), x1 = float(box.x + box.w), y1 = float(box.y + box.h);
+    const float W = float(box.outW), H = float(box.outH);
+    const SDL_Color top = BarColourAt(0, H), bottom = BarColourAt(H, H);
+    const SDL_Color atY0 = BarColourAt(y0, H), atY1 = BarColourAt(y1, H);
+    AddQuad(v, idx, 0, 0, x0, H, top, top, bottom, bottom);   // left
+    AddQuad(v, idx, x1, 0, W, H, top, top, bottom, bottom);   // right
+    AddQuad(v, idx, x0, 0, x1, y0, top, top, atY0, atY0);     // above
+    AddQuad(v, idx, x0, y1, x1, H, atY1, atY1, bottom, bottom);  // below
+    const float s = std::max(4.f, float(std::min(box.w, box.h)) / 40.f);
+    const SDL_Color dark{0, 0, 0, kShadowAlpha}, clear{0, 0, 0, 0};
+    if (box.x > 0) {
+        AddQuad(v, idx, std::max(0.f, x0 - s), y0, x0, y1, clear, dark, dark, clear);
+        AddQuad(v, idx, x1, y0, std::min(W, x1 + s), y1, dark, clear, clear, dark);
+    }
+    if (box.y > 0) {
+        AddQuad(v, idx, x0, std::max(0.f, y0 - s), x1, y0, clear, clear, dark, dark);
+        AddQuad(v, idx, x0, y1, x1, std::min(H, y1 + s), dark, dark, clear, clear);
+    }
+    compositor_.SetSurround(std::move(v), std::move(idx));
+}
+
 void SceneRenderer::Draw() {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (placement_) {
+        w = placement_->w;
+        h = placement_->h;
+    } else {
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    }
     view_.w = float(std::max(w, 1));
     view_.h = float(std::max(h, 1));
     compositor_.BeginFrame(int(view_.w), int(view_.h));
@@ -337,6 +395,34 @@ void SceneRenderer::DrawImage(Image* img, float alpha) {
     if (tint.a <= 0.002f) return;
     const ArtInfo& art = art_.Resolve(img->sprite.empty() ? std::string_view("White") : std::string_view(img->sprite));
     float x = r.x, y = view_.h - (r.y + r.height), w = r.width, h = r.height;
+
+    // A turned element (a prize wheel, a ticking pointer) is one turned copy of the whole
+    // picture about its pivot.
+    float turn = std::fmod(rt->CanvasRotation(), 360.f);
+    if (turn < 0) turn += 360.f;
+    if (turn > 0.01f && turn < 359.99f) {
+        if (img->preserveAspect && art.aspect > 0) {
+            const float fitW = std::min(w, h * art.aspect), fitH = fitW / art.aspect;
+            x += (w - fitW) * rt->pivot.x;
+            y += (h - fitH) * (1 - rt->pivot.y);
+            w = fitW;
+            h = fitH;
+        }
+        TextureRegion reg = art_.Get(art, w, h, 0, false, false);
+        if (!reg) return;
+        // SDL turns about the centre of the copy: move the centre where turning about the pivot
+        // puts it (screen y points down, so the turn reads clockwise there).
+        const float px = x + w * rt->pivot.x, py = y + h * (1 - rt->pivot.y);
+        const float cx = x + w / 2 - px, cy = y + h / 2 - py;
+        const float a = -turn * kPi / 180.f, c = std::cos(a), sn = std::sin(a);
+        const float mx = px + c * cx - sn * cy, my = py + sn * cx + c * cy;
+        ClearIfPending(false);
+        const int src[4] = {reg.x, reg.y, reg.w, reg.h};
+        const float dst[4] = {mx - w / 2, my - h / 2, w, h};
+        compositor_.CopyEx(reg.texture, reg.id, src, dst, double(-turn), Bytes(tint),
+                           art.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        return;
+    }
 
     if (img->type == Image::Type::Sliced && art.slice > 0) {
         Canvas* canvas = rt->FindCanvas();

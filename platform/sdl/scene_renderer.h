@@ -5,10 +5,12 @@
 // flying to the goal icons — are drawn over the interface; canvases with a negative sorting
 // order (the picture behind the board) under the world. The draws become the commands of a
 // TileCompositor, which puts the frame on the screen.
+#include <optional>
 #include <vector>
 
 #include "engine/math.h"
 #include "platform/sdl/art_library.h"
+#include "platform/sdl/letterbox.h"
 #include "platform/sdl/text_renderer.h"
 #include "platform/sdl/tile_compositor.h"
 
@@ -43,9 +45,13 @@ public:
     // Off: every frame is drawn whole (for comparisons); on by default with the software
     // renderer, the only one whose frame is kept between frames.
     void SetPartialRedraw(bool on) { compositor_.SetPartialRedraw(on); }
+    // The part of the output the game is drawn into; the bars around it are drawn here too.
+    // Until it is set the game fills the output.
+    void SetPlacement(const Letterbox& box);
 
     using Stats = TileCompositor::Stats;
     const Stats& stats() const { return compositor_.stats(); }
+    const std::vector<int>& redrawnRects() const { return compositor_.redrawnRects(); }
 
 private:
     struct Item {
@@ -87,6 +93,7 @@ private:
 
     TileCompositor compositor_;
     SDL_Renderer* renderer_;
+    std::optional<Letterbox> placement_;
     Engine::Color background_;
     bool clearPending_ = false;
     ArtLibrary& art_;

@@ -21,7 +21,7 @@ int MixVolume(float v) { return int(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MA
 std::string ClipName(const std::string& sound, int variant) { return sound + "#" + std::to_string(variant); }
 }  // namespace
 
-std::shared_ptr<SdlAudio> SdlAudio::Open(std::string* error) {
+std::shared_ptr<SdlAudio> SdlAudio::Open(std::string* error, bool waitForEffects) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error) *error = SDL_GetError();
         return nullptr;
@@ -40,20 +40,21 @@ std::shared_ptr<SdlAudio> SdlAudio::Open(std::string* error) {
     Mix_AllocateChannels(kChannels);
     Mix_ReserveChannels(1);
 
-    for (const SynthEffect& e : SynthEffectList()) {
-        Engine::AudioCatalogEntry entry{e.name, {}};
-        for (int v = 0; v < e.variants; ++v) {
-            std::vector<float> mono = SynthesizeEffect(e.name, v, a->rate_);
-            Clip c;
-            c.pcm.resize(mono.size() * 2);
-            for (size_t i = 0; i < mono.size(); ++i) c.pcm[2 * i] = c.pcm[2 * i + 1] = ToS16(mono[i]);
-            a->MakeChunk(c);
-            std::string name = ClipName(e.name, v);
-            entry.clips.push_back({name, float(mono.size()) / float(a->rate_)});
-            a->clips_.emplace(name, std::move(c));
-        }
-        a->effects_.push_back(std::move(entry));
+    // Every take of every effect, synthesized on a few threads at once: done one after the other
+    // on the main thread they were most of the time between starting the game and its first frame.
+    for (const SynthEffect& e : SynthEffectList())
+        for (int v = 0; v < e.variants; ++v) a->takes_.push_back({e.name, v, {}});
+    {
+        auto next = std::make_shared<std::atomic<size_t>>(0);
+        SdlAudio* self = a.get();
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        for (unsigned k = 0; k < threads; ++k)
+            a->synthesis_.emplace_back([self, next] {
+                for (size_t i; (i = (*next)++) < self->takes_.size() && !self->cancel_;)
+                    self->takes_[i].mono = SynthesizeEffect(self->takes_[i].effect, self->takes_[i].variant, self->rate_);
+            });
     }
+    if (waitForEffects) a->AwaitEffects();
     for (const std::string& t : SynthTrackList()) a->tracks_.push_back({t, {{ClipName(t, 0), 0.f}}});
     SdlAudio* raw = a.get();
     a->worker_ = std::thread([raw] {
@@ -70,8 +71,31 @@ std::shared_ptr<SdlAudio> SdlAudio::Open(std::string* error) {
     return a;
 }
 
+void SdlAudio::AwaitEffects() {
+    if (synthesis_.empty()) return;
+    for (std::thread& t : synthesis_) t.join();
+    synthesis_.clear();
+    size_t take = 0;
+    for (const SynthEffect& e : SynthEffectList()) {
+        Engine::AudioCatalogEntry entry{e.name, {}};
+        for (int v = 0; v < e.variants; ++v) {
+            const std::vector<float>& mono = takes_[take++].mono;
+            Clip c;
+            c.pcm.resize(mono.size() * 2);
+            for (size_t i = 0; i < mono.size(); ++i) c.pcm[2 * i] = c.pcm[2 * i + 1] = ToS16(mono[i]);
+            MakeChunk(c);
+            std::string name = ClipName(e.name, v);
+            entry.clips.push_back({name, float(mono.size()) / float(rate_)});
+            clips_.emplace(name, std::move(c));
+        }
+        effects_.push_back(std::move(entry));
+    }
+    takes_.clear();
+}
+
 SdlAudio::~SdlAudio() {
     cancel_ = true;
+    for (std::thread& t : synthesis_) t.join();
     if (worker_.joinable()) worker_.join();
     Mix_HaltChannel(-1);
     for (auto& [n, c] : clips_)
@@ -88,6 +112,7 @@ void SdlAudio::MakeChunk(Clip& c) {
 }
 
 void SdlAudio::PlayEffect(const Engine::AudioClip& clip, float volume) {
+    AwaitEffects();
     auto it = clips_.find(clip.name);
     if (it == clips_.end() || !it->second.chunk) {
         if (reported_.insert(clip.name).second) Engine::Log::Warning("no sound clip '" + clip.name + "'");
@@ -145,6 +170,15 @@ void SdlAudio::Poll() {
     std::string name = std::move(pendingTrack_);
     pendingTrack_.clear();
     PlayMusic({name, 0}, musicVolume_);
+}
+
+void SdlAudio::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
 }
 
 void SdlAudio::WaitForTracks() {

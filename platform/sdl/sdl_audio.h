@@ -19,8 +19,11 @@ namespace Kestrel::Platform {
 class SdlAudio : public Engine::AudioBackend {
 public:
     // Opens the default sound device (SDL_AUDIODRIVER chooses the driver). None, with a
-    // reason in `error`, when there is no device.
-    static std::shared_ptr<SdlAudio> Open(std::string* error = nullptr);
+    // reason in `error`, when there is no device. Without `waitForEffects` the effects are
+    // still being synthesized on other threads when it returns, and AwaitEffects must be
+    // called before the catalogue is read (the window can open in the meantime).
+    static std::shared_ptr<SdlAudio> Open(std::string* error = nullptr, bool waitForEffects = true);
+    void AwaitEffects();
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -34,6 +37,10 @@ public:
 
     // Once per frame: starts a requested track whose samples have just become ready.
     void Poll();
+    // Holds every channel, music included, where it is (the window is minimised); false plays
+    // them on from there.
+    void SetPaused(bool paused);
+    bool paused() const { return paused_; }
     // Blocks until every track is synthesized (tests and screenshots).
     void WaitForTracks();
     int sampleRate() const { return rate_; }
@@ -46,6 +53,13 @@ private:
         Mix_Chunk* chunk = nullptr;
     };
     void MakeChunk(Clip& c);
+    struct Take {
+        std::string effect;
+        int variant;
+        std::vector<float> mono;
+    };
+    std::vector<Take> takes_;  // written by the synthesis threads until they are joined
+    std::vector<std::thread> synthesis_;
     Clip* FindTrack(const std::string& name);
 
     int rate_ = 44100;
@@ -60,6 +74,7 @@ private:
     std::string pendingTrack_;
     float musicVolume_ = 1;
     int played_ = 0;
+    bool paused_ = false;
     std::set<std::string, std::less<>> reported_;
 };
 

@@ -2,11 +2,20 @@
 
 #include <SDL.h>
 #include <cairo.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <thread>
+#include <utility>
 
 #include "engine/application.h"
 #include "engine/audio.h"
@@ -54,6 +63,72 @@ KeyCode MapKey(SDL_Keycode k) {
     }
 }
 
+// Seconds since the process started, exec and loading included (to the kernel's clock tick);
+// negative when the system does not say.
+double SecondsSinceProcessStart() {
+    std::FILE* f = std::fopen("/proc/self/stat", "r");
+    if (!f) return -1;
+    char buf[1024];
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    // The program's name may hold spaces and parentheses: the fields start after the last ')'.
+    const char* p = std::strrchr(buf, ')');
+    if (!p) return -1;
+    unsigned long long start = 0;
+    // Field 22 is the start time; the scan starts at field 3.
+    if (std::sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu", &start) != 1)
+        return -1;
+    timespec boot{};
+    const long ticks = sysconf(_SC_CLK_TCK);
+    if (ticks <= 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0) return -1;
+    return double(boot.tv_sec) + double(boot.tv_nsec) * 1e-9 - double(start) / double(ticks);
+}
+
+void LogFirstFrame() {
+    static bool logged = false;
+    if (logged) return;
+    logged = true;
+    timespec mono{};
+    clock_gettime(CLOCK_MONOTONIC, &mono);
+    char line[160];
+    std::snprintf(line, sizeof line, "first frame on the screen %.0f ms after the process started (monotonic clock %.6f s)",
+                  SecondsSinceProcessStart() * 1000, double(mono.tv_sec) + double(mono.tv_nsec) * 1e-9);
+    Log::Info(line);
+}
+
+// No device a GPU driver could draw through (the kernel's DRM nodes, NVIDIA's own): any GL here
+// would run on the processor, and finding that out by making a context costs time and memory.
+bool NoGpuDevice() {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/dev/dri", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return false;
+    }
+    return !std::filesystem::exists("/dev/nvidiactl", ec);
+}
+
+// The GL driver's own name for itself, as the current context reports it.
+std::string GlRendererName() {
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// Mesa's rasterisers that run on the processor (llvmpipe, softpipe, the old swrast).
+bool IsSoftwareGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::string_view(info.name).rfind("opengl", 0) != 0)
+        return false;
+    std::string name = GlRendererName();
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (name.find(soft) != std::string::npos) return true;
+    return false;
+}
+
 int MapButton(Uint8 b) {
     switch (b) {
         case SDL_BUTTON_LEFT: return 0;
@@ -87,9 +162,12 @@ bool SdlPlatform::Open(const PlatformOptions& o, std::string* error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // the first touch is turned into mouse input here
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    // The software renderer draws into the window's own framebuffer, never through a GPU
-    // texture, so its output is the same bytes on every machine.
-    if (o.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Sound first: its effects are synthesized on other threads while the window opens.
+    if (o.audio) {
+        std::string why;
+        audio_ = SdlAudio::Open(&why, false);
+        if (!audio_) Log::Warning("no sound: " + why);
+    }
     int w = std::max(16, o.width), h = std::max(16, o.height);
     if (o.offscreen) {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -106,6 +184,17 @@ bool SdlPlatform::Open(const PlatformOptions& o, std::string* error) {
         const char* asked = std::getenv("SDL_VIDEODRIVER");
         if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))
             return fail("no display found (set DISPLAY, or SDL_VIDEODRIVER=offscreen to draw without one)");
+        // Off-screen, or without a GPU, a GL context is software GL with a thread per core and a
+        // large heap: SDL's software renderer draws the same frames far cheaper. Asked for by
+        // name (an option, SDL_RENDER_DRIVER), a renderer is used as asked.
+        const std::string askedRenderer = std::getenv("SDL_RENDER_DRIVER") ? std::getenv("SDL_RENDER_DRIVER") : "";
+        const bool automatic = !o.software && !o.gpu && askedRenderer.empty();
+        const bool offscreenDriver = driver == "offscreen" || driver == "dummy";
+        const bool software = o.software || askedRenderer == "software" || (automatic && (offscreenDriver || NoGpuDevice()));
+        if (automatic && !offscreenDriver && software) Log::Info("no GPU here: drawing with SDL's software renderer");
+        // The software renderer draws into the window's own framebuffer, never through a GPU
+        // texture, so its output is the same bytes on every machine.
+        if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (o.fitToDisplay) {
             SDL_Rect usable;
             if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
@@ -118,11 +207,18 @@ bool SdlPlatform::Open(const PlatformOptions& o, std::string* error) {
         window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
         SDL_SetWindowMinimumSize(window_, 240, 320);
-        if (!o.software) {
+        if (!software) {
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
-            vsync_ = renderer_ && o.vsync;
+            // GL done on the processor draws every frame whole, on every core: SDL's software
+            // renderer, which redraws only what changed, costs a fraction of it.
+            if (renderer_ && automatic && IsSoftwareGl(renderer_)) {
+                Log::Info("the only GL here is a software one (" + GlRendererName() + "): drawing with SDL's software renderer");
+                SDL_DestroyRenderer(renderer_);
+                renderer_ = nullptr;
+            }
         }
         if (!renderer_) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
             software_ = true;
         }
@@ -152,14 +248,15 @@ bool SdlPlatform::Open(const PlatformOptions& o, std::string* error) {
     text_ = std::make_unique<TextRenderer>(renderer_);
     scene_ = std::make_unique<SceneRenderer>(renderer_, *art_, *text_);
     Application::isHeadless = false;
+    minimised_ = unmapped_ = false;
+    focused_ = true;
+    std::fill(std::begin(pressedOnBars_), std::end(pressedOnBars_), false);
+    framesDrawn_ = presents_ = 0;
+    pacer_.Restart();
     UpdateScreenSize();
-    if (o.audio) {
-        std::string why;
-        audio_ = SdlAudio::Open(&why);
-        if (audio_)
-            Audio::SetBackend(audio_);
-        else
-            Log::Warning("no sound: " + why);
+    if (audio_) {
+        audio_->AwaitEffects();
+        Audio::SetBackend(audio_);
     }
     quit_ = false;
     return true;
@@ -211,10 +308,12 @@ void SdlPlatform::Detach(World& world) {
 void SdlPlatform::UpdateScreenSize() {
     int w = 0, h = 0;
     if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
-    if (w > 0 && h > 0) {
-        Screen::width = w;
-        Screen::height = h;
-    }
+    // A minimised window may report no size at all: the game keeps the one it had.
+    if (w <= 0 || h <= 0) return;
+    letterbox_ = Letterbox::Fit(w, h);
+    Screen::width = letterbox_.w;
+    Screen::height = letterbox_.h;
+    if (scene_) scene_->SetPlacement(letterbox_);
 }
 
 int SdlPlatform::FingerSlot(int64_t finger, bool create) {
@@ -230,111 +329,202 @@ int SdlPlatform::FingerSlot(int64_t finger, bool create) {
     return int(fingers_.size()) - 1;
 }
 
+// A pointer position in output pixels, in the game's screen coordinates. A press on the bars is
+// none of the game's business; a pointer that went down in the game and moves or lets go on the
+// bars is still followed, beyond the area's edge, so that a drag always ends.
+std::optional<Vector2> SdlPlatform::PointerToScreen(float px, float py, bool pressing) const {
+    if (pressing) return letterbox_.ScreenIfInside(px, py);
+    return letterbox_.ToScreen(px, py);
+}
+
 void SdlPlatform::PumpEvents() {
     if (audio_) audio_->Poll();
     if (!window_) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    // Heard by the game in the frame's input step, so a handler may change pages as a button would.
+    Application::SetPaused(minimised() || !focused_);
+}
+
+void SdlPlatform::HandleWindowEvent(uint8_t event) {
+    switch (event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: UpdateScreenSize(); break;
+        case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
+        // Some desktops unmap a window instead (another workspace): as good as minimised.
+        case SDL_WINDOWEVENT_HIDDEN: unmapped_ = true; break;
+        case SDL_WINDOWEVENT_SHOWN: unmapped_ = false; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+        default: break;
+    }
+    if (audio_) audio_->SetPaused(minimised());
+    // The window's pixels may have been replaced (a new surface after a resize, a window that was
+    // covered or shown again): the next frame is drawn whole rather than over what changed. The
+    // pointer coming and going, the focus and a move leave them as they were.
+    switch (event) {
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_TAKE_FOCUS:
+        case SDL_WINDOWEVENT_MOVED: break;
+        default:
+            if (scene_) scene_->Invalidate();
+    }
+}
+
+void SdlPlatform::HandleEvent(const SDL_Event& e) {
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
-    // Window points to drawable pixels (they differ on high-density screens), origin bottom left.
-    auto toScreen = [&](int x, int y) {
-        float kx = float(Screen::width) / float(std::max(ww, 1)), ky = float(Screen::height) / float(std::max(wh, 1));
-        return Vector2{(float(x) + 0.5f) * kx, float(Screen::height) - (float(y) + 0.5f) * ky};
-    };
-    auto touchToScreen = [&](float x, float y) { return Vector2{x * float(Screen::width), (1.f - y) * float(Screen::height)}; };
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT:
-                quit_ = true;
-                Application::Quit();
-                break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) UpdateScreenSize();
-                // The window's pixels may have been replaced (a new surface after a resize):
-                // the next frame is drawn whole rather than over what changed.
-                if (scene_) scene_->Invalidate();
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-                Input::QueueMouseMove(toScreen(e.motion.x, e.motion.y));
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: {
-                if (e.button.which == SDL_TOUCH_MOUSEID) break;
-                int b = MapButton(e.button.button);
-                if (b >= 0) Input::QueueMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, toScreen(e.button.x, e.button.y));
-                break;
-            }
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                int64_t id = int64_t(e.tfinger.fingerId);
-                bool down = e.type == SDL_FINGERDOWN, up = e.type == SDL_FINGERUP;
-                int slot = FingerSlot(id, down);
-                if (slot < 0) break;
-                Vector2 p = touchToScreen(e.tfinger.x, e.tfinger.y);
-                Input::QueueTouch(slot, down ? TouchPhase::Began : (up ? TouchPhase::Ended : TouchPhase::Moved), p);
-                if (down && mouseFinger_ < 0) mouseFinger_ = id;
-                if (id == mouseFinger_) {
-                    if (down || up)
-                        Input::QueueMouseButton(0, down, p);
-                    else
-                        Input::QueueMouseMove(p);
-                    if (up) mouseFinger_ = -1;
-                }
-                if (up) fingers_[size_t(slot)] = -1;
-                break;
-            }
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                KeyCode k = MapKey(e.key.keysym.sym);
-                if (k != KeyCode::None) Input::QueueKey(k, e.type == SDL_KEYDOWN);
-                break;
-            }
-            case SDL_TEXTINPUT: Input::QueueText(e.text.text); break;
-            default: break;
+    // Window points to output pixels (they differ on high-density screens).
+    const float kx = float(letterbox_.outW) / float(std::max(ww, 1)), ky = float(letterbox_.outH) / float(std::max(wh, 1));
+    auto mousePixel = [&](int x, int y) { return std::pair{(float(x) + 0.5f) * kx, (float(y) + 0.5f) * ky}; };
+    auto touchPixel = [&](float x, float y) { return std::pair{x * float(letterbox_.outW), y * float(letterbox_.outH)}; };
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            Application::Quit();
+            break;
+        case SDL_WINDOWEVENT: HandleWindowEvent(e.window.event); break;
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            auto [px, py] = mousePixel(e.motion.x, e.motion.y);
+            Input::QueueMouseMove(*PointerToScreen(px, py, false));
+            break;
         }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            const int b = MapButton(e.button.button);
+            if (b < 0) break;
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            auto [px, py] = mousePixel(e.button.x, e.button.y);
+            if (!down && pressedOnBars_[b]) {
+                pressedOnBars_[b] = false;
+                break;
+            }
+            const std::optional<Vector2> at = PointerToScreen(px, py, down);
+            if (down) pressedOnBars_[b] = !at;
+            if (at) Input::QueueMouseButton(b, down, *at);
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const int64_t id = int64_t(e.tfinger.fingerId);
+            const bool down = e.type == SDL_FINGERDOWN, up = e.type == SDL_FINGERUP;
+            auto [px, py] = touchPixel(e.tfinger.x, e.tfinger.y);
+            const std::optional<Vector2> at = PointerToScreen(px, py, down);
+            // A finger put down on the bars gets no slot, so neither its moves nor its lifting count.
+            const int slot = FingerSlot(id, down && at);
+            if (slot < 0 || !at) break;
+            const Vector2 p = *at;
+            Input::QueueTouch(slot, down ? TouchPhase::Began : (up ? TouchPhase::Ended : TouchPhase::Moved), p);
+            if (down && mouseFinger_ < 0) mouseFinger_ = id;
+            if (id == mouseFinger_) {
+                if (down || up)
+                    Input::QueueMouseButton(0, down, p);
+                else
+                    Input::QueueMouseMove(p);
+                if (up) mouseFinger_ = -1;
+            }
+            if (up) fingers_[size_t(slot)] = -1;
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            KeyCode k = MapKey(e.key.keysym.sym);
+            if (k != KeyCode::None) Input::QueueKey(k, e.type == SDL_KEYDOWN);
+            break;
+        }
+        case SDL_TEXTINPUT: Input::QueueText(e.text.text); break;
+        default: break;
     }
 }
 
 void SdlPlatform::RenderFrame() {
-    if (!scene_) return;
+    if (!scene_ || minimised()) return;
     UpdateScreenSize();
     scene_->Draw();
+    ++framesDrawn_;
 }
 
 void SdlPlatform::Present() {
-    if (renderer_) SDL_RenderPresent(renderer_);
+    if (!renderer_ || !scene_ || minimised()) return;
+    const SceneRenderer::Stats& st = scene_->stats();
+    if (!st.changed) return;
+    ++presents_;
+    if (window_ && software_ && !st.whole) {
+        // The software renderer draws into the window's own pixels: only what was drawn again
+        // needs to reach the window system.
+        const std::vector<int>& r = scene_->redrawnRects();
+        presentRects_.clear();
+        for (size_t i = 0; i + 3 < r.size(); i += 4)
+            presentRects_.push_back({r[i] + letterbox_.x, r[i + 1] + letterbox_.y, r[i + 2], r[i + 3]});
+        SDL_RenderFlush(renderer_);
+        if (SDL_UpdateWindowSurfaceRects(window_, presentRects_.data(), int(presentRects_.size())) == 0) return;
+    }
+    SDL_RenderPresent(renderer_);
+    if (window_) LogFirstFrame();
+}
+
+void SdlPlatform::WaitWhileMinimised(std::optional<double> until) {
+    const double freq = double(SDL_GetPerformanceFrequency());
+    while (minimised() && !quit_ && !Application::quitRequested()) {
+        int timeout = 250;
+        if (until) {
+            const double left = *until - double(SDL_GetPerformanceCounter()) / freq;
+            if (left <= 0) return;
+            timeout = std::clamp(int(std::ceil(left * 1000)), 1, timeout);
+        }
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, timeout)) HandleEvent(e);
+    }
 }
 
 int SdlPlatform::Run(World& world, std::optional<double> seconds) {
     Attach(world);
     const double freq = double(SDL_GetPerformanceFrequency());
-    Uint64 start = SDL_GetPerformanceCounter(), last = start;
+    auto now = [freq] { return double(SDL_GetPerformanceCounter()) / freq; };
+    const double start = now();
+    const std::optional<double> until = seconds ? std::optional<double>(start + *seconds) : std::nullopt;
+    pacer_.Restart();
     while (!quit_ && !Application::quitRequested()) {
-        Uint64 now = SDL_GetPerformanceCounter();
-        double dt = std::clamp(double(now - last) / freq, 0.0, 0.25);
-        last = now;
-        if (seconds && double(now - start) / freq >= *seconds) break;
-        world.Tick(float(dt));
+        const double frameStart = now();
+        if (until && frameStart >= *until) break;
+        pacer_.SetTargetRate(Application::targetFrameRate);
+        // A long stall (a window being dragged, a debugger) is not played as one huge step.
+        world.Tick(float(std::min(pacer_.BeginFrame(frameStart), 0.25)));
         Present();
-        if (!vsync_) {
-            // Without vertical sync, sleep off the rest of the frame instead of spinning.
-            double frame = 1.0 / std::max(1, Application::targetFrameRate);
-            double spent = double(SDL_GetPerformanceCounter() - now) / freq;
-            if (spent < frame) SDL_Delay(Uint32((frame - spent) * 1000));
+        if (minimised()) {
+            WaitWhileMinimised(until);
+            pacer_.Restart();
+            continue;
         }
+        // Vertical sync may or may not have held the present back: the clock says.
+        const double rest = pacer_.EndFrame(now());
+        if (rest > 0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
     }
     Detach(world);
     return 0;
 }
 
-bool SdlPlatform::ReadPixels(std::vector<uint32_t>& out, int& w, int& h) {
+bool SdlPlatform::ReadPixels(std::vector<uint32_t>& out, int& w, int& h, bool wholeOutput) {
     if (!renderer_) return false;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    if (w <= 0 || h <= 0) return false;
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    if (ow <= 0 || oh <= 0) return false;
+    SDL_Rect area{0, 0, ow, oh};
+    if (!wholeOutput && letterbox_.outW == ow && letterbox_.outH == oh) area = {letterbox_.x, letterbox_.y, letterbox_.w, letterbox_.h};
+    w = area.w;
+    h = area.h;
     out.assign(size_t(w) * size_t(h), 0);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), w * 4) != 0) return false;
+    // SDL reads within the viewport; between frames that is the whole output.
+    SDL_RenderSetViewport(renderer_, nullptr);
+    if (SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_ARGB8888, out.data(), w * 4) != 0) return false;
     for (uint32_t& p : out) p |= 0xff000000u;  // the frame is opaque; some targets leave alpha at 0
     return true;
 }
@@ -342,7 +532,7 @@ bool SdlPlatform::ReadPixels(std::vector<uint32_t>& out, int& w, int& h) {
 bool SdlPlatform::Screenshot(const std::string& path, std::string* error) {
     std::vector<uint32_t> px;
     int w = 0, h = 0;
-    if (!ReadPixels(px, w, h)) {
+    if (!ReadPixels(px, w, h, true)) {
         if (error) *error = std::string("cannot read the frame: ") + SDL_GetError();
         return false;
     }

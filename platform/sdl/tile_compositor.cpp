@@ -183,12 +183,70 @@ void TileCompositor::Finish(Command& c) {
 }
 
 // ---- drawing the recorded frame ----------------------------------------------------------------
+void TileCompositor::SetPlacement(int x, int y, int outW, int outH) {
+    if (placed_ && x == placeX_ && y == placeY_ && outW == outW_ && outH == outH_) return;
+    placed_ = true;
+    placeX_ = x, placeY_ = y, outW_ = outW, outH_ = outH;
+    // The frame moved on the screen, or the screen is new: nothing there can be kept.
+    wholeFrame_ = true;
+}
+
+void TileCompositor::SetSurround(std::vector<SDL_Vertex> verts, std::vector<int> indices) {
+    surround_ = std::move(verts);
+    surroundIndices_ = std::move(indices);
+    wholeFrame_ = true;
+}
+
+// The viewport holds only while a frame is drawn. SDL maps touch positions into the viewport
+// (clamping those outside it to its edges) as events arrive, between frames: with the whole
+// window as the viewport then, they arrive as the window system gave them, and a touch on the
+// bars stays one.
+void TileCompositor::UseViewport() {
+    if (!placed_) return;
+    SDL_Rect area{placeX_, placeY_, w_, h_};
+    SDL_RenderSetViewport(renderer_, &area);
+}
+
+void TileCompositor::ReleaseViewport() {
+    if (placed_) SDL_RenderSetViewport(renderer_, nullptr);
+}
+
+void TileCompositor::DrawSurround() {
+    if (!placed_ || surroundIndices_.empty()) return;
+    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer_, nullptr, surround_.data(), int(surround_.size()), surroundIndices_.data(),
+                       int(surroundIndices_.size()));
+}
+
+bool TileCompositor::SameAsLast(int W, int H) const {
+    if (redrawAll_ || wholeFrame_ || W != lastW_ || H != lastH_ || commands_.size() != last_.size()) return false;
+    for (size_t i = 0; i < commands_.size(); ++i)
+        if (!SameAs(commands_[i], last_[i])) return false;
+    return true;
+}
+
 void TileCompositor::EndFrame() {
     const int W = w_, H = h_;
     stats_.whole = true;
+    stats_.changed = true;
     stats_.redrawn = int64_t(W) * H;
+    UseViewport();
     if (!retained_) {
-        for (Command& c : commands_) Execute(c);
+        // What the screen shows is not kept between frames here (a GPU's buffers are swapped),
+        // so a frame is drawn whole or, when it is the last one again, not at all.
+        if (SameAsLast(W, H)) {
+            stats_.whole = stats_.changed = false;
+            stats_.redrawn = 0;
+        } else {
+            for (Command& c : commands_) Execute(c);
+            DrawSurround();
+        }
+        Remember(last_, commands_.size());
+        lastW_ = W;
+        lastH_ = H;
+        wholeFrame_ = false;
     } else {
         commonPrefix_ = 0;
         const bool whole = !partial_ || wholeFrame_ || W != lastW_ || H != lastH_ || !FindDirty(W, H);
@@ -203,8 +261,10 @@ void TileCompositor::EndFrame() {
         if (whole) {
             if (from > 0) CopyBelow(nullptr);
             for (size_t k = size_t(from); k < commands_.size(); ++k) ExecuteWhole(commands_[k]);
+            DrawSurround();
         } else {
             stats_.whole = false;
+            stats_.changed = !rects_.empty();
             stats_.redrawn = 0;
             for (size_t i = 0; i < rects_.size(); i += 4) {
                 stats_.redrawn += int64_t(rects_[i + 2]) * rects_[i + 3];
@@ -232,6 +292,7 @@ void TileCompositor::EndFrame() {
         lastH_ = H;
         wholeFrame_ = false;
     }
+    ReleaseViewport();
     ++frame_;
     ReleaseIdle();
 }

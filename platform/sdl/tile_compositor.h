@@ -5,7 +5,13 @@
 // again; a frame that changed too much, or whose size changed, is drawn whole. Scaled copies are
 // drawn from pictures stretched once to their drawn size, and when the first commands of a frame
 // stay the same while the rest changes (a page fading in over a board at rest), the picture they
-// make is kept and copied instead of drawn again.
+// make is kept and copied instead of drawn again. A frame the same as the last one is not drawn at
+// all, with any renderer: the screen shows it already and needs no present.
+//
+// The frame may fill only part of the screen (the portrait frame in a window of another shape):
+// it is then drawn through a viewport at its place, and the rest of the screen, the surround, is
+// drawn with every frame that is drawn whole (never by the partial redraws, which stay inside
+// the frame).
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -28,15 +34,29 @@ public:
     bool retained() const { return retained_; }
     // The next frame is drawn whole.
     void Invalidate() { wholeFrame_ = true; }
-    // Off: every frame is drawn whole; never on unless the screen keeps the last frame.
-    void SetPartialRedraw(bool on) { partial_ = on && retained_; }
+    // Off: every frame is drawn whole, unchanged ones too; partial redraws are never on unless
+    // the screen keeps the last frame.
+    void SetPartialRedraw(bool on) {
+        redrawAll_ = !on;
+        partial_ = on && retained_;
+    }
+
+    // The frame's place on a screen of outW x outH pixels, its top-left corner at (x, y); until
+    // this is called the frame is the whole screen. The surround is triangles in screen pixels
+    // with vertex colours (blended), drawn outside the frame.
+    void SetPlacement(int x, int y, int outW, int outH);
+    void SetSurround(std::vector<SDL_Vertex> verts, std::vector<int> indices);
 
     struct Stats {
         int draws = 0;         // texture copies and geometry batches of the last frame
         int64_t redrawn = 0;   // pixels of the screen drawn again in the last frame
-        bool whole = false;    // the last frame was drawn whole
+        bool whole = false;    // the last frame was drawn whole (the surround with it)
+        bool changed = false;  // the last frame drew anything: the screen needs presenting
     };
     const Stats& stats() const { return stats_; }
+    // The parts of the frame drawn again by the last frame when it was not drawn whole:
+    // rectangles x, y, w, h in frame pixels (add the placement for screen pixels).
+    const std::vector<int>& redrawnRects() const { return rects_; }
 
     // Colour modulation of a copy, or the colour of a fill.
     struct Rgba {
@@ -116,11 +136,20 @@ private:
     void ExecuteWhole(Command& c);
     void ReleaseStretches();
     void ReleaseIdle();
+    bool SameAsLast(int w, int h) const;
+    void UseViewport();
+    void ReleaseViewport();
+    void DrawSurround();
 
     SDL_Renderer* renderer_;
     bool retained_ = false;
     bool partial_ = false;
+    bool redrawAll_ = false;
     bool wholeFrame_ = true;
+    bool placed_ = false;  // SetPlacement was called: the frame is drawn through a viewport
+    int placeX_ = 0, placeY_ = 0, outW_ = 0, outH_ = 0;
+    std::vector<SDL_Vertex> surround_;
+    std::vector<int> surroundIndices_;
     Stats stats_;
     uint64_t frame_ = 0;
     int w_ = 1, h_ = 1;  // the frame being recorded

@@ -20,6 +20,8 @@
 #include "engine/world.h"
 #include "game/board/level_profile.h"
 #include "game/board/slot.h"
+#include "game/map/level_map.h"
+#include "game/map/map_location.h"
 #include "game/pieces/chip.h"
 #include "game/profile/profile_assistant.h"
 #include "game/session/session_assistant.h"
@@ -223,24 +225,30 @@ TEST_F(ScoreLevelRenderTest, AWinShowsItsStarsOnTheResultPage) {
 }  // namespace
 
 namespace {
-// The window's game (here without drawing it): the shipped levels one after another, "Next" on the
-// result page moving on.
-TEST(WindowedGame, NextOnTheResultPageOpensTheNextShippedLevel) {
+// The first shipped episode played as a level file.
+App::Options FirstEpisode() {
     App::Options options;
-    GameFlow::PlayList list;
+    options.level = std::string(PLUMTIDE_CONTENT_DIR_FOR_TESTS) + "/episodes/ep_0001.json";
+    return options;
+}
+
+// The window's game (here without drawing it) on a level file: "Next" on the result page opens
+// the file's next level.
+TEST(WindowedGame, NextOnTheResultPageOpensTheNextLevel) {
     std::string error;
-    ASSERT_TRUE(App::LoadPlayList(options, list, &error)) << error;
-    ASSERT_GE(list.levels.size(), 2u);
     Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());
-    const int first = list.levels[0]->level, second = list.levels[1]->level;
+    const int first = 1, second = 2;
     Engine::World world;
-    App::WindowedGame game(std::move(list));
+    App::WindowedGame game(FirstEpisode());
     ASSERT_TRUE(game.Start(world, &error)) << error;
     auto run = [&](int frames, const std::function<bool()>& until) {
         for (int f = 0; f < frames && !until(); ++f) world.Tick(1.f / 60.f);
     };
     SessionAssistant* s = game.scene().Get<Kestrel::SessionAssistant>();
     UIAssistant* ui = game.scene().Get<Kestrel::UIAssistant>();
+    // The file's first level opens on its preview, as the map opens it.
+    run(600, [&] { return ui->CurrentPage == "LevelSelectedPopup" && CPanel::uiAnimation == 0; });
+    UIElements::Invoke("StartLevel", "");
     run(1200, [&] { return ui->CurrentPage == "Field" && s->isPlaying && CPanel::uiAnimation == 0; });
     ASSERT_EQ(LevelProfile::main->level, first);
     // Won at once: the score is past every star, and the limit is used up.
@@ -261,13 +269,10 @@ TEST(WindowedGame, NextOnTheResultPageOpensTheNextShippedLevel) {
 
 // With no life left the next level waits on the lives page, and opens once a life is back.
 TEST(WindowedGame, WithoutALifeNoLevelStarts) {
-    App::Options options;
-    GameFlow::PlayList list;
     std::string error;
-    ASSERT_TRUE(App::LoadPlayList(options, list, &error)) << error;
     Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());
     Engine::World world;
-    App::WindowedGame game(std::move(list));
+    App::WindowedGame game(FirstEpisode());
     ASSERT_TRUE(game.Start(world, &error)) << error;
     auto run = [&](int frames, const std::function<bool()>& until) {
         for (int f = 0; f < frames && !until(); ++f) world.Tick(1.f / 60.f);
@@ -288,5 +293,59 @@ TEST(WindowedGame, WithoutALifeNoLevelStarts) {
     UIElements::Invoke("StartLevel", "");
     run(1200, [&] { return ui->CurrentPage == "Field" && CPanel::uiAnimation == 0; });
     EXPECT_EQ(ui->CurrentPage, "Field");
+}
+}  // namespace
+
+namespace {
+// The map drawn through the window: each level button's face is where the map says the button
+// is (hiding a face changes the pixels at its centre, and nothing else drawn there explains it).
+TEST(MapRenderTest, TheMapDrawsItsButtonsWhereItSaysTheyAre) {
+    Engine::Screen::width = kW;
+    Engine::Screen::height = kH;
+    Platform::SdlPlatform platform;
+    std::string why;
+    if (!Testing::OpenTestWindow(platform, kW, kH, &why)) GTEST_SKIP() << why;
+    Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());
+    {
+        Engine::World world;
+        App::Options options;
+        options.page = "LevelList";
+        App::WindowedGame game(options);
+        ASSERT_TRUE(game.Start(world, &why)) << why;
+        platform.Attach(world);
+        for (int f = 0; f < 180; ++f) world.Tick(1.f / 60.f);
+        LevelMap* map = LevelMap::main;
+        ASSERT_TRUE(map);
+        auto pixel = [&](Engine::Vector2 at) {
+            std::vector<uint32_t> px;
+            int w = 0, h = 0;
+            EXPECT_TRUE(platform.ReadPixels(px, w, h));
+            const int sx = std::clamp(int(std::lround(at.x)), 0, w - 1), sy = std::clamp(h - 1 - int(std::lround(at.y)), 0, h - 1);
+            return px[size_t(sy) * size_t(w) + size_t(sx)] & 0xffffff;
+        };
+        int checked = 0;
+        for (const auto& [index, location] : map->locationsList) {
+            if (!location || !location->locators_folder) continue;
+            for (Engine::Transform* locator : location->locators_folder->children()) {
+                const Engine::Vector3 s = map->mapCamera->WorldToScreenPoint(locator->position());
+                // Clear of the bars and buttons of the interface at the top and the bottom.
+                if (s.x < 200 || s.x > kW - 200 || s.y < 260 || s.y > kH - 200) continue;
+                Engine::Transform* face = locator->Find("Face");
+                ASSERT_TRUE(face);
+                // A little off the centre: the number is drawn there.
+                const Engine::Vector2 at{s.x + 14, s.y + 14};
+                const uint32_t shown = pixel(at);
+                face->gameObject->SetActive(false);
+                world.Tick(1.f / 60.f);
+                const uint32_t hidden = pixel(at);
+                face->gameObject->SetActive(true);
+                world.Tick(1.f / 60.f);
+                EXPECT_NE(shown, hidden) << "level button at " << s.x << ", " << s.y;
+                ++checked;
+            }
+        }
+        EXPECT_GE(checked, 3) << "some buttons lie in the middle of the screen";
+    }
+    platform.Close();
 }
 }  // namespace

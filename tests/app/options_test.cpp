@@ -55,3 +55,32 @@ TEST(Options, LevelReplay) {
     EXPECT_EQ(ParseOptions({"--level", "l"}).error, "");
     EXPECT_EQ(ParseOptions({"--level", "l", "--screenshot", "s.png", "--seconds", "3"}).error, "");
 }
+
+TEST(Options, WindowSizeAndRenderer) {
+    auto r = ParseOptions({"--size", "1280x720", "--renderer", "software"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(*r.options.width, 1280);
+    EXPECT_EQ(*r.options.height, 720);
+    EXPECT_EQ(*r.options.renderer, "software");
+    EXPECT_EQ(ParseOptions({"--renderer", "gpu", "--level", "l"}).error, "");
+    EXPECT_EQ(ParseOptions({"--screenshot", "s.png", "--size", "400x1200"}).error, "");
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"--size"},
+             {"--size", "1280"},
+             {"--size", "1280x"},
+             {"--size", "x720"},
+             {"--size", "12x720"},
+             {"--size", "1280x720x3"},
+             {"--size", "-5x720"},
+             {"--size", "99999x720"},
+             {"--renderer"},
+             {"--renderer", "opengl"},
+             {"--headless", "--size", "400x400"},
+             {"--headless", "--renderer", "software"},
+             {"--screenshot", "s.png", "--renderer", "gpu"},
+         }) {
+        std::string line;
+        for (const auto& a : args) line += a + " ";
+        EXPECT_NE(ParseOptions(args).error, "") << line;
+    }
+}

@@ -122,7 +122,7 @@ TEST_F(ContentCheck, EveryNameThePageFilesUseExists) {
 TEST_F(ContentCheck, ThePagesTheCodeNamesAreExactlyThoseDefined) {
     std::set<std::string> named(Pages::all.begin(), Pages::all.end());
     EXPECT_EQ(named, pages.pages);
-    for (const Named& call : Literals(sources, R"re((?:ShowPage|StackPage|SetPanelVisible)\("([^"]*)")re"))
+    for (const Named& call : Literals(sources, R"re((?:ShowPage|StackPage|SetPanelVisible)\([^;]*?"([^"]*)")re"))
         ADD_FAILURE() << call.where << " shows the page \"" << call.name << "\" by a literal name; use Pages::" << call.name;
 }
 

@@ -2,7 +2,11 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "engine/services/ad_service.h"
 #include "engine/services/analytics_sink.h"
 #include "engine/services/game_services.h"
 #include "engine/services/notification_service.h"
@@ -110,6 +114,33 @@ TEST(MissingServices, AnInstalledServiceTakesTheStandInsPlaceUntilUninstalled) {
     EXPECT_NE(&NotificationService::main(), &counting);
     EXPECT_FALSE(NotificationService::main().available());
     EXPECT_EQ(counting.calls, 1);
+}
+
+TEST(MissingServices, WithoutAnAdvertisingNetworkEveryLoadFailsOnTheNextPoll) {
+    LogCapture log;
+    std::vector<std::string> events;
+    FullScreenAdEvents e;
+    e.loaded = [&] { events.push_back("loaded"); };
+    e.failedToLoad = [&](const std::string& why) { events.push_back("load failed: " + why); };
+    e.failedToShow = [&](const std::string& why) { events.push_back("show failed: " + why); };
+    AdService& none = AdService::main();
+    EXPECT_FALSE(none.available());
+    none.Initialize();
+    none.Initialize();
+    std::unique_ptr<FullScreenAd> ad = none.CreateAd(AdFormat::Rewarded, "unit", e);
+    ad->Load({});
+    EXPECT_TRUE(events.empty()) << "nothing answers from inside the call";
+    none.Poll(0);
+    ad->Show();
+    none.Poll(0);
+    EXPECT_EQ(events, (std::vector<std::string>{"load failed: no advertising service", "show failed: no advertising service"}));
+    EXPECT_FALSE(ad->IsLoaded());
+    EXPECT_FALSE(none.Showing());
+    ad->Load({});
+    ad.reset();
+    none.Poll(0);
+    EXPECT_EQ(events.size(), 2u) << "an advert that is gone hears nothing";
+    EXPECT_EQ(log.Count("adverts are not available here"), 1);
 }
 
 }  // namespace

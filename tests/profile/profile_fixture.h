@@ -26,6 +26,7 @@ inline int64_t TestClock() { return g_utcNow; }
 struct FakeSignIn : Kestrel::ISocialState {
     std::string id;
     explicit FakeSignIn(std::string i) : id(std::move(i)) {}
+    bool IsInitialized() const override { return true; }
     bool IsLoggedIn() const override { return true; }
     std::string FbId() const override { return id; }
     std::string AccessToken() const override { return "token"; }

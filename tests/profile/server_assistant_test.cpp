@@ -7,12 +7,14 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "engine/application.h"
 #include "engine/http_client.h"
 #include "engine/json_full.h"
 #include "engine/key_value_store.h"
 #include "engine/world.h"
+#include "game/profile/achievement_events.h"
 #include "game/profile/kestrel_prefs.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/project_parameters.h"
@@ -27,6 +29,7 @@ using profile_test::CaptureServer;
 namespace {
 struct Player : ISocialState {
     std::string id = "1001", token = "tok-1001";
+    bool IsInitialized() const override { return true; }
     bool IsLoggedIn() const override { return true; }
     std::string FbId() const override { return id; }
     std::string AccessToken() const override { return token; }
@@ -425,6 +428,21 @@ TEST_F(ServerAssistantTest, MessageWritesReadEveryAnswer) {
     EXPECT_EQ(server.Requests().size(), 9u);
     ASSERT_TRUE(endless.error);
     EXPECT_EQ(*endless.error, "1 of 1 messages were not stored");
+}
+
+TEST_F(ServerAssistantTest, ReadingFriendsProgressSetsTheCountOfFriendsWhoPlay) {
+    std::vector<std::tuple<std::string, int, bool>> reported;
+    AchievementEvents::Install([&reported](std::string_view type, int count, bool force) { reported.emplace_back(type, count, force); });
+    SignIn();
+    client->gameFriendIds = [] { return std::vector<std::string>{"2002", "3003"}; };
+    server.answer = R"({"Responses":{"UserGameInfo":[]},"UnprocessedKeys":{}})";
+    Answer a;
+    Await(client->ReadFriendGameInfo(a.Callback()));
+    client->gameFriendIds = [] { return std::vector<std::string>{}; };
+    EXPECT_TRUE(client->ReadFriendGameInfo(a.Callback()).done());
+    AchievementEvents::Install(nullptr);
+    const std::vector<std::tuple<std::string, int, bool>> expected = {{"facebook_gamefreinds", 2, true}, {"facebook_gamefreinds", 0, true}};
+    EXPECT_EQ(reported, expected) << "a total, reported before anything is read";
 }
 
 TEST(BackendSettingsTest, ShippedSettingsThenTheEnvironment) {

@@ -23,6 +23,7 @@ using Kestrel::ServerAssistant;
 namespace {
 struct Player : Kestrel::ISocialState {
     std::string id, token;
+    bool IsInitialized() const override { return true; }
     bool IsLoggedIn() const override { return !id.empty(); }
     std::string FbId() const override { return id; }
     std::string AccessToken() const override { return token; }

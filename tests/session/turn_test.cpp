@@ -304,8 +304,10 @@ TEST(LevelStart, PagesSessionAndCamera) {
         Engine::Application::SetLocalServicesOnly(false);
     }
     {
-        // A timed level shows its own goal page; a level with a tutorial ends on the tutorial page.
+        // A timed level shows its own goal page; a level with a tutorial ends on the tutorial page
+        // (once a tutorial part is installed; without one it opens on the board).
         BoardFixture f;
+        f.scene.Get<Kestrel::SessionAssistant>()->hooks.tutorialRunning = [] { return false; };
         auto pages = RecordPages();
         level.limitation = Limitation::Time;
         std::shared_ptr<LevelProfile> profile = f.Profile(kBoard, level);
@@ -394,10 +396,11 @@ TEST(Session, QuitPauseAndTheSettingsPopup) {
     ui.ShowPage("Field");
     f.RunSeconds(0.5f);
 
+    auto pages = RecordPages();
     s.Quit();
-    f.RunSeconds(1);
+    f.RunSeconds(1.5f);
     EXPECT_FALSE(s.isPlaying);
-    EXPECT_EQ(ui.CurrentPage, "Loading");
+    EXPECT_EQ(*pages, (std::vector<std::string>{"Loading", "LevelList"})) << "the loading page, then the map";
     EXPECT_FALSE(Slot::folder);
     EXPECT_EQ(s.RunningRoutineCount(), 0u) << "the level's routines are gone";
 }

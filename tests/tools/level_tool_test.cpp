@@ -119,9 +119,16 @@ TEST_F(LevelTool, ValidateCatchesABrokenLevelOfEachKind) {
          },
          "the sugar goal has no generator"},
         {"stones short of the goal",
-         [](Json& l) { l["target"] = "Stone"; l["target_stone_count"] = 3; Cell(l, 1, 1)["chip"] = "Stone"; },
+         [](Json& l) {
+             l["target"] = "Stone";
+             l["stones"] = 0.2;
+             l["target_stone_count"] = 3;
+             Cell(l, 1, 1)["chip"] = "Stone";
+             for (Json& c : l["slot"]) c.erase("generator");
+         },
          "asks for 3 stones but the board has 1"},
-        {"bunnies nowhere", [](Json& l) { l["target"] = "Bunny"; l["target_bunny_count"] = 2; }, "asks for 2 bunnies"},
+        {"stones from generators, none asked for", [](Json& l) { l["target"] = "Stone"; l["stones"] = 0.2; }, "asks for no stone"},
+        {"bunnies nowhere", [](Json& l) { l["target"] = "Bunny"; l["target_bunny_count"] = 2; }, "no bunny on the board"},
         {"jam with nothing to spread", [](Json& l) { l["target"] = "Jam"; }, "no cell with jam to spread from"},
         {"a duel without an opponent",
          [](Json& l) { l["target"] = "Duel"; Cell(l, 0, 0)["jam"] = "Jam A"; }, "the duel has no opponent"},

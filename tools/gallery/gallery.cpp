@@ -6,6 +6,11 @@
 //   --poses FILE    pieces sampled along each animation clip (one row per clip)
 //   --window        draw the scene in a window with the best renderer SDL offers (GPU when
 //                   there is one) instead of the software renderer off-screen
+//   --map DIR       the level map: every location with its buttons, stars, icons and
+//                   decorations, stacks of locations and screens of several window shapes as
+//                   the map shows them, the board backgrounds and the map pieces, as PNGs in
+//                   DIR; prints how long each location takes to paint
+//   --map-json      prints the map's layout file (content/config/map.json) as the art draws it
 #include <SDL.h>
 
 #include <cstdio>
@@ -20,6 +25,8 @@
 #include "engine/skeleton_animation.h"
 #include "engine/world.h"
 #include "platform/sdl/art_library.h"
+#include "platform/sdl/art_map.h"
+#include "tools/gallery/map_sheets.h"
 #include "platform/sdl/demo_scene.h"
 #include "platform/sdl/scene_renderer.h"
 #include "platform/sdl/sdl_platform.h"
@@ -219,8 +226,13 @@ int main(int argc, char** argv) {
         else if (a == "--scene") scene = next();
         else if (a == "--poses") poses = next();
         else if (a == "--window") window = true;
+        else if (a == "--map") return Gallery::MapSheets(next());
+        else if (a == "--map-json") {
+            std::fputs(MapArt::MapJson().c_str(), stdout);
+            return 0;
+        }
         else {
-            std::fprintf(stderr, "usage: plumtide-gallery [--out FILE] [--cell PX] [--only TEXT] [--scene FILE [--window]] [--poses FILE]\n");
+            std::fprintf(stderr, "usage: plumtide-gallery [--out FILE] [--cell PX] [--only TEXT] [--scene FILE [--window]] [--poses FILE] [--map DIR] [--map-json]\n");
             return 2;
         }
     }

@@ -99,11 +99,18 @@ std::vector<Problem> GoalProblems(const LevelProfile& level) {
     for (const PieceGoal& g : pieceGoals) {
         if (!has(g.goal)) continue;
         const int onBoard = CountCells(cells, [&](const SlotSettings& s) { return s.chip == g.chip; });
-        if (g.target <= 0)
+        // Without a portion from the generators the goal is the pieces on the board; with one it
+        // is the count the level asks for, made by the generators as play goes on.
+        if (g.portion == 0) {
+            if (onBoard == 0)
+                problem(std::string("the ") + g.one + " goal has no " + g.one + " on the board and no generator makes them (\"" +
+                        g.portionKey + "\")");
+        } else if (g.target <= 0) {
             problem(std::string("the ") + g.one + " goal asks for no " + g.one + " (\"" + g.targetKey + "\")");
-        else if (onBoard < g.target && !(g.portion > 0 && generators))
+        } else if (onBoard < g.target && !generators) {
             problem(std::string("the ") + g.one + " goal asks for " + std::to_string(g.target) + " " + g.many +
                     " but the board has " + std::to_string(onBoard) + " and no generator makes them (\"" + g.portionKey + "\")");
+        }
     }
     if (has(FieldTarget::Jam) && CountCells(cells, [](const SlotSettings& s) { return !s.jam.empty(); }) == 0)
         problem("the jam goal has no cell with jam to spread from");

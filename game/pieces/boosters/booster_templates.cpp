@@ -29,6 +29,7 @@
 #include "game/pieces/skeleton_table.h"
 #include "game/shell/behaviour_params.h"
 #include "game/shell/page_table.h"
+#include "game/shell/ui_build.h"
 #include "game/profile/item_counter.h"
 #include "game/profile/item_mask.h"
 
@@ -36,74 +37,13 @@ namespace Kestrel {
 namespace {
 using Engine::GameObject;
 using Engine::Json;
-using Engine::RectTransform;
 using Engine::Vector2;
 using Engine::World;
 
+using namespace UIBuild;
+
 constexpr Engine::Color kDim{0.25f, 0.25f, 0.3f, 0.85f};
 constexpr Engine::Color kBadge{0.85f, 0.2f, 0.3f, 1};
-constexpr Engine::Color kBuy{0.3f, 0.7f, 0.3f, 1};
-
-// ---- interface pieces ------------------------------------------------------------------------------
-RectTransform* Rect(GameObject* go) { return static_cast<RectTransform*>(go->transform); }
-
-GameObject* Stretched(GameObject& parent, const std::string& name, float inset = 0) {
-    GameObject* go = parent.world->CreateUIObject(name, parent.transform);
-    RectTransform* rt = Rect(go);
-    rt->Stretch();
-    rt->sizeDelta = {-2 * inset, -2 * inset};
-    return go;
-}
-
-// A box of `size` at `anchor` of the parent, its pivot there too.
-GameObject* Placed(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 size, Vector2 offset = {}) {
-    GameObject* go = parent.world->CreateUIObject(name, parent.transform);
-    RectTransform* rt = Rect(go);
-    rt->anchorMin = rt->anchorMax = rt->pivot = anchor;
-    rt->sizeDelta = size;
-    rt->anchoredPosition = offset;
-    return go;
-}
-
-Engine::Image* AddImage(GameObject* go, const std::string& sprite, bool raycast, Engine::Color color = {}) {
-    auto* image = go->AddComponent<Engine::Image>();
-    image->sprite = sprite;
-    image->raycastTarget = raycast;
-    image->color = color;
-    image->preserveAspect = true;
-    return image;
-}
-
-Engine::Text* AddText(GameObject* go, const std::string& text, int fontSize) {
-    auto* label = go->AddComponent<Engine::Text>();
-    label->text = text;
-    label->fontSize = fontSize;
-    label->bold = true;
-    return label;
-}
-
-ItemMask* AddMask(GameObject* go, ItemMask::ComparisonOperator op, int value) {
-    auto* mask = go->AddComponent<ItemMask>();
-    mask->mustBe = op;
-    mask->value = value;
-    return mask;
-}
-
-// The count of the item while the player holds some, a "+" (to the shop) while none.
-void AddCountBadge(GameObject& parent) {
-    const Vector2 corner{1, 0};
-    GameObject* owned = Stretched(parent, "Owned");
-    AddMask(owned, ItemMask::ComparisonOperator::EqualGreater, 1);
-    GameObject* count = Placed(*owned, "Count", corner, {44, 44}, {4, -4});
-    AddImage(count, "Circle", false, kBadge);
-    AddText(Stretched(*count, "Label"), "0", 24);
-    count->AddComponent<ItemCounter>();
-    GameObject* buy = Stretched(parent, "Buy");
-    AddMask(buy, ItemMask::ComparisonOperator::Less, 1);
-    GameObject* plus = Placed(*buy, "Plus", corner, {44, 44}, {4, -4});
-    AddImage(plus, "Circle", false, kBuy);
-    AddText(Stretched(*plus, "Label"), "+", 30);
-}
 
 std::string IconOf(const std::string& icon, const std::string& item) { return icon.empty() ? "Icon_" + item : icon; }
 

@@ -3,21 +3,14 @@
 #include "engine/game_object.h"
 #include "engine/ui/selectable.h"
 #include "game/shell/ui_assistant.h"
+#include "game/shell/ui_build.h"
 #include "game/shell/page_names.h"
 
 namespace Kestrel {
-namespace {
-// The element's button, or a new one: the page file gives the look, the behaviour the action.
-template <class F>
-uint64_t Listen(Engine::Component& owner, Engine::Ref<Engine::Button>& button, F onClick) {
-    button = owner.GetComponent<Engine::Button>();
-    if (!button) button = owner.gameObject->AddComponent<Engine::Button>();
-    return button->onClick.AddListener(std::move(onClick));
-}
-}  // namespace
+using UIBuild::ListenToClick;
 
 void BoosterUse::Awake() {
-    clickToken_ = Listen(*this, button, [] { UseItem(); });
+    clickToken_ = ListenToClick(*this, button, [] { UseItem(); });
 }
 
 void BoosterUse::OnDestroy() {
@@ -26,7 +19,7 @@ void BoosterUse::OnDestroy() {
 
 void BoosterPageClose::Awake() {
     Engine::Ref<BoosterPageClose> self(this);
-    clickToken_ = Listen(*this, button, [self] {
+    clickToken_ = ListenToClick(*this, button, [self] {
         if (self) self->Close();
     });
 }

@@ -7,6 +7,7 @@
 #include "game/utils/utils.h"
 #include "game/pieces/boosters/booster_button.h"
 #include "game/pieces/boosters/booster_inventory.h"
+#include "game/profile/achievement_events.h"
 #include "game/session/control_assistant.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
@@ -93,6 +94,8 @@ Engine::Routine IBoosterLogic::PlayOnce(Engine::Ref<Engine::SkeletonAnimation> c
 }
 
 void IBoosterLogic::Consume(std::string_view item) {
+    // A booster shown in a tutorial counts as used, though it costs nothing.
+    AchievementEvents::Register("use_booster");
     if (BoosterButton::bbtype == BoosterButton::BoosterButtonType::Tutorial) return;
     BoosterInventory::Spend(item);
 }

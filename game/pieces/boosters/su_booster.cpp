@@ -8,6 +8,7 @@
 #include "game/utils/utils.h"
 #include "game/pieces/boosters/booster_inventory.h"
 #include "game/pieces/boosters/su_booster_button.h"
+#include "game/profile/achievement_events.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
 
@@ -24,6 +25,7 @@ void SUBooster::Start() {
         return;
     }
     if (BoosterInventory::Count(id) == 0) std::erase(bag, id);
+    AchievementEvents::Register("use_booster");
     StartCoroutine(Run());
 }
 

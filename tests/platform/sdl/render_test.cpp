@@ -384,14 +384,14 @@ TEST_F(RenderTest, AnimatedPiecesReuseAFewRasters) {
 // With the software renderer a frame is drawn only where it changed; that must give the bytes
 // of the frame drawn whole: a cascade with turned pieces and lightning, an interface whose boxes
 // grow (their text moving inside them, drawn from the raster of another box width) and a dim
-// fading in over all of it.
+// fading in over all of it. In windows of other shapes the frame lies between bars, which the
+// partial redraws must leave as the whole frames drew them.
 TEST(PartialRedraw, FramesDrawnOverWhatChangedAreTheSameBytesAsFramesDrawnWhole) {
-    auto run = [](bool partial, std::vector<std::vector<uint32_t>>& frames, int& partialFrames) {
-        Screen::width = kW;
-        Screen::height = kH;
+    int windowW = kW, windowH = kH;
+    auto run = [&](bool partial, std::vector<std::vector<uint32_t>>& frames, int& partialFrames) {
         SdlPlatform p;
         std::string why;
-        if (!Testing::OpenTestWindow(p, kW, kH, &why)) return false;
+        if (!Testing::OpenTestWindow(p, windowW, windowH, &why)) return false;
         p.scene().SetPartialRedraw(partial);
         p.text().SetReuseAcrossWidths(partial);
         World w;
@@ -436,23 +436,28 @@ TEST(PartialRedraw, FramesDrawnOverWhatChangedAreTheSameBytesAsFramesDrawnWhole)
             partialFrames += !p.scene().stats().whole;
             std::vector<uint32_t> px;
             int pw = 0, ph = 0;
-            EXPECT_TRUE(p.ReadPixels(px, pw, ph));
+            EXPECT_TRUE(p.ReadPixels(px, pw, ph, true));
             frames.push_back(std::move(px));
         }
         return true;
     };
-    std::vector<std::vector<uint32_t>> partial, whole;
-    int partialFrames = 0, none = 0;
-    if (!run(true, partial, partialFrames)) GTEST_SKIP() << "no software window";
-    ASSERT_TRUE(run(false, whole, none));
-    EXPECT_EQ(none, 0);
-    EXPECT_GT(partialFrames, 60) << "the frames were not drawn over what changed";
-    ASSERT_EQ(partial.size(), whole.size());
-    for (size_t f = 0; f < partial.size(); ++f) {
-        size_t differing = 0;
-        for (size_t i = 0; i < partial[f].size() && i < whole[f].size(); ++i) differing += partial[f][i] != whole[f][i];
-        EXPECT_EQ(differing, 0u) << "frame " << f;
-        if (differing) break;
+    const int sizes[][2] = {{kW, kH}, {640, 360}, {300, 720}};
+    for (const auto& size : sizes) {
+        windowW = size[0], windowH = size[1];
+        const std::string at = std::to_string(windowW) + "x" + std::to_string(windowH);
+        std::vector<std::vector<uint32_t>> partial, whole;
+        int partialFrames = 0, none = 0;
+        if (!run(true, partial, partialFrames)) GTEST_SKIP() << "no software window";
+        ASSERT_TRUE(run(false, whole, none));
+        EXPECT_EQ(none, 0) << at;
+        EXPECT_GT(partialFrames, 60) << at << ": the frames were not drawn over what changed";
+        ASSERT_EQ(partial.size(), whole.size()) << at;
+        for (size_t f = 0; f < partial.size(); ++f) {
+            size_t differing = 0;
+            for (size_t i = 0; i < partial[f].size() && i < whole[f].size(); ++i) differing += partial[f][i] != whole[f][i];
+            EXPECT_EQ(differing, 0u) << at << " frame " << f;
+            if (differing) break;
+        }
     }
 }
 

@@ -1,0 +1,106 @@
+#include "game/rewards/bonus_tab.h"
+
+#include "engine/application.h"
+#include "engine/game_object.h"
+#include "engine/ui/graphic.h"
+#include "game/hud/coin_bubble.h"
+#include "game/profile/item_counter.h"
+#include "game/profile/project_parameters.h"
+#include "game/profile/user_profile.h"
+#include "game/rewards/achievements_assistant.h"
+#include "game/rewards/bonus.h"
+#include "game/rewards/reward_services.h"
+#include "game/rewards/reward_widgets.h"
+#include "game/shell/audio_assistant.h"
+#include "game/shell/behaviour_params.h"
+#include "game/shell/page_names.h"
+#include "game/shell/ui_assistant.h"
+
+namespace Kestrel {
+
+void BonusTab::SetReward(std::string id, int count, RewardType type, int level) {
+    currentReward = MapReward{level, std::move(id), count, type};
+    claimed_ = false;
+}
+
+bool BonusTab::DoubleOffered() { return Engine::Application::isMobilePlatform() && currentReward.type != RewardType::Level; }
+
+bool BonusTab::OfferMapTreasure(int level) {
+    const UserProfile* p = RewardServices::Profile();
+    const ProjectParameters* params = ProjectParameters::main;
+    if (!p || !params) return false;
+    auto mark = p->mapReward.find(level);
+    if (mark == p->mapReward.end() || mark->second != 0) return false;
+    for (const MapReward& r : params->mapBonusRewards) {
+        if (r.level != level) continue;
+        SetReward(r.itemid, r.count, RewardType::Level, level);
+        RewardServices::ShowPage(Pages::RewardBox);
+        return true;
+    }
+    return false;
+}
+
+void BonusTab::OnEnable() {
+    shown = this;
+    Refresh();
+}
+
+void BonusTab::OnDisable() {
+    if (shown == this) shown = nullptr;
+}
+
+void BonusTab::Refresh() {
+    if (Engine::Text* t = count.get()) {
+        t->gameObject->SetActive(currentReward.count > 0);
+        t->text = "x " + std::to_string(currentReward.count);
+    }
+    RewardWidgets::ShowOnly(items.get(), currentReward.itemid);
+    if (Engine::GameObject* d = bntDouble.get()) d->SetActive(DoubleOffered());
+}
+
+void BonusTab::ClaimReward(int multiplier) {
+    UserProfile* p = RewardServices::Profile();
+    if (claimed_ || !p) return;
+    claimed_ = true;
+    const MapReward reward = currentReward;
+    const long long amount = static_cast<long long>(reward.count) * multiplier;
+    if (reward.itemid == "coins")
+        CoinBubble::Bubbling(transform, static_cast<int>(std::min<long long>(amount, CoinBubble::maxCreation)));
+    else
+        AudioAssistant::Shot("RainbowHeartCreate");
+    RewardServices::GrantPrize(*p, reward.itemid, amount);
+    if (reward.type == RewardType::Level) p->mapReward[reward.level] = 1;
+    ItemCounter::RefreshAll();
+    // Paid and marked in one save: a treasure cannot be collected twice, nor lost.
+    RewardServices::SaveProfile();
+    RewardServices::Track(multiplier == 1 ? "c_item_get" : "c_ad_reward",
+                          {RewardServices::PageLower(), RewardServices::LevelText(), reward.itemid, std::to_string(amount)});
+    if (AchievementsAssistant* achievements = AchievementsAssistant::main) {
+        if (reward.type == RewardType::Daily) achievements->RegisterEvent(AchievementType::quest_spin);
+        if (reward.type == RewardType::Free || reward.type == RewardType::Level)
+            achievements->RegisterEvent(AchievementType::quest_giftbox);
+    }
+
+    UIAssistant* ui = UIAssistant::main;
+    if (reward.type == RewardType::Level) {
+        Bonus::RemoveTreasure(reward.level);
+        const bool fromMap = ui && ui->GetPreviousPage() == Pages::LevelList;
+        if (!fromMap && loadLevel && loadLevel(reward.level)) return;
+    }
+    RewardServices::ShowPage(Pages::LevelList);
+}
+
+bool BonusTab::Build(Engine::GameObject& element, const Engine::Json& params, std::string* error) {
+    BehaviourParams p(element, params, error);
+    Engine::Text* countLabel = nullptr;
+    Engine::GameObject *items = nullptr, *doubleButton = nullptr;
+    if (!p.ChildComponent("count", countLabel) || !p.Child("items", items) || !p.Child("bntDouble", doubleButton)) return false;
+    if (!items) return p.Fail("\"items\" must name the child that holds one icon per item");
+    auto* tab = element.AddComponent<BonusTab>();
+    tab->count = countLabel;
+    tab->items = items->transform;
+    tab->bntDouble = doubleButton;
+    return true;
+}
+
+}  // namespace Kestrel

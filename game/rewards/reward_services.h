@@ -1,0 +1,56 @@
+#pragma once
+// What the reward screens share: the live profile, granting goods, the tracked events and the
+// local notifications of the bonuses.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/json.h"
+#include "game/utils/enum_common.h"
+
+namespace Kestrel {
+
+class UserProfile;
+
+class RewardServices {
+public:
+    // Local notification kinds; the name is also the key of the notification's text.
+    enum class NotiType : int { noti_lifefull = 0, noti_daily = 1, noti_hourly = 2 };
+    static constexpr std::string_view keyNotification = "set_Notification";
+
+    // The list `member` of a configuration table's JSON object; false with the reason when the
+    // text is not such an object.
+    static bool ReadTableList(const std::string& text, const char* member, Engine::Json& list, std::string* error);
+
+    // Whether `name` is exactly the name of a member of E (counter and quest names are stored
+    // and compared as text).
+    template <class E>
+    static bool NamesMember(std::string_view name) {
+        E value;
+        return Utils::EnumCommon::TryParse(name, false, value) && Utils::EnumCommon::ToString(value) == name;
+    }
+
+    // The live profile, looked up at each use (a cloud download replaces it); none before it exists.
+    static UserProfile* Profile();
+    static void SaveProfile();
+    // Adds to an inventory item, saturating instead of wrapping round.
+    static void Grant(UserProfile& profile, std::string_view item, long long amount);
+    // Hands a prize over: the item, and for unlimited lives the time they last as well (the
+    // item alone would be taken back by the life clock at once).
+    static void GrantPrize(UserProfile& profile, std::string_view item, long long amount);
+
+    // The current page's name in lower case, and the current level as analytics text.
+    static std::string PageLower();
+    static std::string LevelText();
+    // Hands a tracked event ("c_item_get" ...) with its options to the analytics sink.
+    static void Track(std::string name, std::vector<std::string> options);
+
+    // Schedules the kind's notification `delaySeconds` from now, replacing a pending one of the
+    // same kind; nothing while the player has switched notifications off.
+    static void SendNotification(NotiType kind, double delaySeconds);
+
+    // Shows a page through the page system (nothing when there is none).
+    static void ShowPage(std::string_view page);
+};
+
+}  // namespace Kestrel
