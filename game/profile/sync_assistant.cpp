@@ -8,6 +8,7 @@
 #include "engine/json_full.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "game/profile/achievement_events.h"
 #include "game/profile/item_counter.h"
 #include "game/profile/kestrel_prefs.h"
 #include "game/profile/next_levels_date.h"
@@ -243,10 +244,12 @@ void SyncAssistant::ReloadFromStore() {
             fresh->email = profiles->local_profile->email;
         }
         profiles->local_profile = std::move(fresh);
+        if (ProfileAssistant::onProfileReplaced) ProfileAssistant::onProfileReplaced();
     }
     for (const auto& reload : reloadFromStore)
         if (reload) reload();
     ItemCounter::RefreshAll();
+    if (SignedIn()) AchievementEvents::Register("facebook_login", 1, true);
 }
 
 // ---- remote configuration ----------------------------------------------------------------------

@@ -81,8 +81,9 @@ public:
     std::function<void(int moves)> setMoveCountAdj;
     // The cross-promotion list, from the configuration's text.
     std::function<void(const std::string& text)> generateCrossAds;
-    // Re-reads what lives in the store after a sync has written into it (audio, frame rate,
-    // achievements, quests); each folder adds its own, in installation order.
+    // Re-reads what lives in the store after a sync has written into it (the sound switches, the
+    // frame rate); each folder adds its own, in installation order. Achievements and quests bind
+    // to the new profile through ProfileAssistant::onProfileReplaced.
     std::vector<std::function<void()>> reloadFromStore;
 
     // ---- read and set by others ---------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "game/profile/server_assistant.h"
 #include "game/profile/social_state.h"
 #include "game/profile/sync_assistant.h"
+#include "game/rewards/achievements_assistant.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
@@ -165,6 +166,7 @@ TEST_F(SyncTest, ASyncWritesTheProfileFirstSendsTheKeysAndTakesTheAnswer) {
     EXPECT_EQ(sync->GuestSyncCount, 9);
     EXPECT_EQ(KestrelPrefs::GetString(SyncAssistant::keyGuestSyncCount), "9");
     EXPECT_EQ(KestrelPrefs::GetString(SyncAssistant::keyFBSyncCount), "");
+    EXPECT_EQ(AchievementsAssistant::main->GetCurrentCount("facebook_login"), 0) << "a guest has not signed in";
 }
 
 TEST_F(SyncTest, SignedInTheTokenTravelsAndANewIdentityGoesToTheSocialKey) {
@@ -184,6 +186,8 @@ TEST_F(SyncTest, SignedInTheTokenTravelsAndANewIdentityGoesToTheSocialKey) {
     EXPECT_EQ(KestrelPrefs::GetString(SyncAssistant::keyGuestIdentity), kGuest) << "the guest's identity stays";
     EXPECT_EQ(sync->FBSyncCount, 5);
     EXPECT_EQ(sync->GetIdentityId(), social);
+    EXPECT_EQ(AchievementsAssistant::main->GetCurrentCount("facebook_login"), 1)
+        << "a signed-in sync counts the sign-in, on the profile the answer gave";
     SocialState::Install(nullptr);
     EXPECT_EQ(sync->GetIdentityId(), kGuest);
 }
