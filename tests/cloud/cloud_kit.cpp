@@ -24,6 +24,7 @@
 #include "game/profile/user_profile.h"
 #include "game/scene/level_driver.h"
 #include "game/session/session_assistant.h"
+#include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
 
 namespace cloud_test {
@@ -235,6 +236,14 @@ void Device::StartPlay() {
     sync().StartImmediate();
     EXPECT_TRUE(RunUntil([this] { return profiles().LifeClockRunning() || currentPage() == "ErrorPage"; }))
         << folder_ << ": play did not start";
+    // The map opens with its start-up popups; a level starts once they are all up.
+    std::string page;
+    int quiet = 0;
+    RunUntil([&] {
+        quiet = CPanel::Settled() && currentPage() == page ? quiet + 1 : 0;
+        page = currentPage();
+        return quiet > 60;
+    });
 }
 
 void Device::Sync() {
