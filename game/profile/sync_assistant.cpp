@@ -191,29 +191,10 @@ void SyncAssistant::UpdateRecords(const std::string& data) {
     const bool signedIn = SignedIn();
 
     if (auto records = answer.find("Records"); records != answer.end()) {
-        if (!records->is_array()) Engine::Log::Warning("cloud sync: Records is not a list; ignored");
-        for (const Json& record : records->is_array() ? *records : Json::array()) {
-            auto key = record.is_object() ? record.find("Key") : record.end();
-            if (!record.is_object() || key == record.end() || !key->is_string()) continue;
-            const std::string& name = key->get_ref<const std::string&>();
-            if (std::find(SyncKeys.begin(), SyncKeys.end(), name) == SyncKeys.end()) continue;
-            auto value = record.find("Value");
-            std::string text;
-            if (value != record.end() && value->is_string()) {
-                text = value->get<std::string>();
-            } else if (value != record.end() && !value->is_null()) {
-                Engine::Log::Warning("cloud sync: the value of " + Engine::Printable(name) + " is not a text; skipped");
-                continue;
-            }
-            // A key the player changed on this device while the request was out keeps the
-            // device's text: the answer predates the change, and the next sync carries it.
-            auto sent = std::find_if(sent_.begin(), sent_.end(), [&](const auto& r) { return r.first == name; });
-            const bool changedMeanwhile = !sent_.empty() && (sent == sent_.end() ? KestrelPrefs::HasKey(name)
-                                                                                  : !KestrelPrefs::HasKey(name) ||
-                                                                                        KestrelPrefs::GetString(name) != sent->second);
-            if (changedMeanwhile) continue;
-            KestrelPrefs::SetString(name, text);
-        }
+        if (records->is_array())
+            ApplyRecords(*records);
+        else
+            Engine::Log::Warning("cloud sync: Records is not a list; ignored");
     }
     if (auto count = answer.find("DatasetSyncCount"); count != answer.end()) {
         if (count->is_number_integer() && (count->is_number_unsigned() || count->get<int64_t>() >= 0) &&
@@ -233,6 +214,35 @@ void SyncAssistant::UpdateRecords(const std::string& data) {
     }
     KestrelPrefs::Save();
     ReloadFromStore();
+}
+
+bool SyncAssistant::ChangedMeanwhile(const std::string& key) const {
+    if (sent_.empty()) return false;  // not known what went out: the answer wins, as it always did
+    auto sent = std::find_if(sent_.begin(), sent_.end(), [&key](const auto& r) { return r.first == key; });
+    if (sent == sent_.end()) return KestrelPrefs::HasKey(key);
+    return !KestrelPrefs::HasKey(key) || KestrelPrefs::GetString(key) != sent->second;
+}
+
+void SyncAssistant::ApplyRecords(const Json& records) {
+    for (const Json& record : records) {
+        if (!record.is_object()) continue;
+        auto key = record.find("Key");
+        if (key == record.end() || !key->is_string()) continue;
+        const std::string& name = key->get_ref<const std::string&>();
+        if (std::find(SyncKeys.begin(), SyncKeys.end(), name) == SyncKeys.end()) continue;
+        auto value = record.find("Value");
+        std::string text;
+        if (value != record.end() && value->is_string()) {
+            text = value->get<std::string>();
+        } else if (value != record.end() && !value->is_null()) {
+            Engine::Log::Warning("cloud sync: the value of " + Engine::Printable(name) + " is not a text; skipped");
+            continue;
+        }
+        // A key the player changed on this device while the request was out keeps the device's
+        // text: the answer predates the change, and the next sync carries it.
+        if (ChangedMeanwhile(name)) continue;
+        KestrelPrefs::SetString(name, text);
+    }
 }
 
 void SyncAssistant::ReloadFromStore() {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/json.h"
 #include "engine/routine.h"
 
 namespace Kestrel {
@@ -141,6 +142,9 @@ private:
     bool PagesSettled() const { return !pagesSettled || pagesSettled(); }
     void ApplyConfig(const std::string& text);
     void ApplyTournament(const std::string& text);
+    void ApplyRecords(const Engine::Json& records);
+    // The player changed the key on this device since the sync in flight read it.
+    bool ChangedMeanwhile(const std::string& key) const;
     void ReloadFromStore();
 
     Engine::RoutineHandle starting_;
