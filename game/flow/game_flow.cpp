@@ -72,9 +72,12 @@ bool GameFlow::PlayLevels(const std::vector<std::shared_ptr<LevelProfile>>& leve
     Level::ReplaceStage(sorted);
     PrepareProfile();
     LevelProfile::main = *it;
-    // As the map opens a level, but at once: the registry may hold a timed level under its own
-    // number rather than under the tournament key.
-    if (!Level::OpenLevel(false) && error) *error = "the level cannot be opened";
+    // A level file is played at once (the next ones open as the map opens a level).
+    if (!ProfileAssistant::HasLifeToPlay()) {
+        if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(Pages::NotEnoughLifes);
+    } else if (FieldAssistant* field = FieldAssistant::main) {
+        field->StartLevel();
+    }
     return true;
 }
 

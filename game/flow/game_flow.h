@@ -25,8 +25,8 @@ public:
     // play, which opens the level map with its start-up popups.
     Engine::RoutineHandle StartPlay();
     // Plays the levels of one file: they replace the stage in the registry, and the one numbered
-    // `first` (or the first of them) opens as the map would open it. False, with the reason, when
-    // there is nothing to play.
+    // `first` (or the first of them) starts at once (the lives page when none is left). False,
+    // with the reason, when there is nothing to play.
     bool PlayLevels(const std::vector<std::shared_ptr<LevelProfile>>& levels, std::optional<int> first, std::string* error);
     // Loads the player's stage and opens `page` (the map opens with its map).
     Engine::RoutineHandle OpenPage(std::string page);

@@ -246,9 +246,6 @@ TEST(WindowedGame, NextOnTheResultPageOpensTheNextLevel) {
     };
     SessionAssistant* s = game.scene().Get<Kestrel::SessionAssistant>();
     UIAssistant* ui = game.scene().Get<Kestrel::UIAssistant>();
-    // The file's first level opens on its preview, as the map opens it.
-    run(600, [&] { return ui->CurrentPage == "LevelSelectedPopup" && CPanel::uiAnimation == 0; });
-    UIElements::Invoke("StartLevel", "");
     run(1200, [&] { return ui->CurrentPage == "Field" && s->isPlaying && CPanel::uiAnimation == 0; });
     ASSERT_EQ(LevelProfile::main->level, first);
     // Won at once: the score is past every star, and the limit is used up.

@@ -262,3 +262,25 @@ TEST_F(MapTest, APressOnAnUnlockedButtonOpensItsLevel) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(MapTest, TheWheelAndThePlusAndMinusKeysZoomWithinTheirLimits) {
+    Stage(0, 3, false);
+    Open();
+    const float widest = camera().orthographicSize;
+    EXPECT_FLOAT_EQ(widest, map()->camSizeMax);
+    Engine::Input::QueueScroll({0, 1});
+    f.RunFrames(1);
+    EXPECT_LT(camera().orthographicSize, widest) << "the wheel away from the player zooms in";
+    for (int i = 0; i < 40; ++i) {
+        Engine::Input::QueueScroll({0, 3});
+        f.RunFrames(1);
+    }
+    EXPECT_FLOAT_EQ(camera().orthographicSize, map()->camSizeMin);
+    Engine::Input::QueueKey(Engine::KeyCode::Minus, true);
+    f.RunFrames(300);
+    Engine::Input::QueueKey(Engine::KeyCode::Minus, false);
+    f.RunFrames(1);
+    EXPECT_FLOAT_EQ(camera().orthographicSize, widest) << "held, minus zooms all the way out";
+}
+}  // namespace
