@@ -41,7 +41,7 @@ TEST(GameFlowTest, FromTheTitleToTheMapToALevelAndBack) {
     ASSERT_EQ(UIAssistant::main->CurrentPage, Pages::TitleUI);
 
     // Play: the player's stage loads and the map opens with the current level's popup over it.
-    UIElements::Invoke("StartPlay", "");
+    UIElements::Invoke("StartImmediate", "");
     run(1200, on(Pages::LevelSelectedPopup));
     ASSERT_EQ(UIAssistant::main->CurrentPage, Pages::LevelSelectedPopup);
     EXPECT_TRUE(Level::all.count(1)) << "stage 0 is in the registry";

@@ -30,6 +30,7 @@
 #include "game/shell/ui_elements.h"
 #include "platform/sdl/art_library.h"
 #include "platform/sdl/sdl_platform.h"
+#include "tests/support/sdl_mouse.h"
 #include "tests/support/test_window.h"
 #include "tests/support/board_fixture.h"
 
@@ -84,25 +85,7 @@ protected:
         const uint32_t p = px[size_t(sy) * size_t(w) + size_t(sx)];
         return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
     }
-    // A mouse event through SDL's queue, as the window system delivers it (window coordinates,
-    // top-left origin).
-    void Mouse(Uint32 type, Engine::Vector2 screen) {
-        SDL_Event e{};
-        e.type = type;
-        const int x = int(std::lround(screen.x)), y = kH - 1 - int(std::lround(screen.y));
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = x;
-            e.motion.y = y;
-            e.motion.state = SDL_BUTTON_LMASK;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = x;
-            e.button.y = y;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-        }
-        SDL_PushEvent(&e);
-    }
+    void Mouse(Uint32 type, Engine::Vector2 screen) { Testing::PushMouse(type, screen, kH); }
     void Frames(int n) { fx->RunFrames(n); }
     void Drag(Engine::Vector2 from, Engine::Vector2 to) {
         Mouse(SDL_MOUSEMOTION, from);
@@ -116,14 +99,7 @@ protected:
         Frames(2);
     }
     void Click(const std::string& path) {
-        Engine::Transform* t = fx->scene.Get<Kestrel::UIAssistant>()->transform->Find("Panels/" + path);
-        ASSERT_NE(t, nullptr) << path;
-        const Engine::Vector2 at = static_cast<Engine::RectTransform*>(t)->ScreenCenter();
-        Mouse(SDL_MOUSEMOTION, at);
-        Mouse(SDL_MOUSEBUTTONDOWN, at);
-        Frames(2);
-        Mouse(SDL_MOUSEBUTTONUP, at);
-        Frames(2);
+        Testing::ClickElement(*fx->scene.Get<Kestrel::UIAssistant>()->transform, path, kH, [this](int n) { Frames(n); });
     }
     void Shot(const char* name) {
         if (const char* dir = std::getenv("PLUMTIDE_RENDER_SHOTS")) platform.Screenshot(std::string(dir) + "/" + name + ".png");
