@@ -6,6 +6,7 @@
 #include "engine/json_full.h"
 #include "engine/log.h"
 #include "game/board/episode_levels.h"
+#include "game/profile/backend_settings.h"
 
 namespace Kestrel {
 namespace {
@@ -44,8 +45,14 @@ EpisodeServer EpisodeServer::FromContent() {
     return server;
 }
 
+std::string EpisodeServer::Base() const {
+    if (baseUrl != "embedded/") return baseUrl;
+    return WithSlash(BackendSettings::EmbeddedServer());
+}
+
 std::string EpisodeServer::EpisodeUrl(int episode, int version) const {
-    return baseUrl + "games/plumtide/episode/" + EpisodeFileName(episode, version);
+    const std::string base = Base();
+    return base.empty() ? std::string() : base + "games/plumtide/episode/" + EpisodeFileName(episode, version);
 }
 
 }  // namespace Kestrel

@@ -183,7 +183,7 @@ Engine::Routine FieldAssistant::DownLoadEpisode(int32_t ep, int32_t version, OnD
     bool success = false;
     // A transfer that arrives damaged is asked for once more before the download counts as failed.
     for (int attempt = 0; attempt < 2 && !success; ++attempt) {
-        if (!Utils::Utils::IsNetwrokAvailable() || episodeServer.baseUrl.empty()) break;
+        if (!Utils::Utils::IsNetwrokAvailable() || episodeServer.Base().empty()) break;
         Engine::HttpRequest request;
         request.url = episodeServer.EpisodeUrl(ep, version);
         request.timeoutSeconds = 30;

@@ -119,6 +119,9 @@ bool EmbeddedBackend::Launch(const EmbeddedBackendOptions& options, std::string*
     std::vector<std::string> args = {options.serverBinary, "--data",      options.dataDir, "--listen",
                                      "127.0.0.1",          "--port",      std::to_string(options.port),
                                      "--port-file",        portFile_,     "--dev-social"};
+    // Episode updates published into the server's folder are served to the game from there.
+    const std::string episodes = options.dataDir + "/episodes";
+    if (mkdir(episodes.c_str(), 0700) == 0 || errno == EEXIST) args.insert(args.end(), {"--content", episodes});
     if (!options.identityPoolId.empty()) args.insert(args.end(), {"--identity-pool-id", options.identityPoolId});
     seeding_ = false;
     if (options.firstStartSeed && !fs::exists(seedMarker_, ec)) {
