@@ -18,20 +18,25 @@ RectTransform* ScrollRect::viewport() const { return dynamic_cast<RectTransform*
 
 float ScrollRect::offset() const {
     const RectTransform* c = content.get();
-    return c ? c->anchoredPosition.y : 0;
+    if (!c) return 0;
+    return horizontal ? -c->anchoredPosition.x : c->anchoredPosition.y;
 }
 
 float ScrollRect::maxOffset() const {
     const RectTransform* c = content.get();
     const RectTransform* v = viewport();
     if (!c || !v) return 0;
-    return std::max(0.f, c->rect().height - v->rect().height);
+    return horizontal ? std::max(0.f, c->rect().width - v->rect().width) : std::max(0.f, c->rect().height - v->rect().height);
 }
 
 void ScrollRect::SetOffset(float units) {
     RectTransform* c = content.get();
     if (!c) return;
-    c->anchoredPosition.y = std::clamp(units, 0.f, maxOffset());
+    const float to = std::clamp(units, 0.f, maxOffset());
+    if (horizontal)
+        c->anchoredPosition.x = -to;
+    else
+        c->anchoredPosition.y = to;
     UpdateRows();
 }
 
@@ -49,15 +54,24 @@ void ScrollRect::ScrollIntoView(const RectTransform* row) {
     // Positions seen from the viewport, in its units: how far the row's top and bottom lie below
     // the viewport's top.
     const Rect view = v->CanvasRect(), r = row->CanvasRect();
-    const float scale = view.height > 0 ? v->rect().height / view.height : 1.f;
-    const float top = (view.y + view.height - (r.y + r.height)) * scale;
-    const float bottom = (view.y + view.height - r.y) * scale;
-    const float height = v->rect().height;
+    // Where the row starts and ends, seen from the viewport's leading edge, in its units.
+    float start, end, length;
+    if (horizontal) {
+        const float scale = view.width > 0 ? v->rect().width / view.width : 1.f;
+        start = (r.x - view.x) * scale;
+        end = (r.x + r.width - view.x) * scale;
+        length = v->rect().width;
+    } else {
+        const float scale = view.height > 0 ? v->rect().height / view.height : 1.f;
+        start = (view.y + view.height - (r.y + r.height)) * scale;
+        end = (view.y + view.height - r.y) * scale;
+        length = v->rect().height;
+    }
     float to = offset();
-    if (top < 0)
-        to += top;
-    else if (bottom > height)
-        to += bottom - height;
+    if (start < 0)
+        to += start;
+    else if (end > length)
+        to += end - length;
     SetOffset(to);
 }
 
@@ -71,7 +85,8 @@ void ScrollRect::UpdateRows() {
         auto* row = dynamic_cast<RectTransform*>(child);
         if (!row) continue;
         const Rect r = row->ScreenRect();
-        const bool inside = r.y >= view.y - kSlack && r.y + r.height <= view.y + view.height + kSlack;
+        const bool inside = horizontal ? r.x >= view.x - kSlack && r.x + r.width <= view.x + view.width + kSlack
+                                       : r.y >= view.y - kSlack && r.y + r.height <= view.y + view.height + kSlack;
         CanvasGroup* group = row->gameObject->GetComponent<CanvasGroup>();
         if (!group) group = row->gameObject->AddComponent<CanvasGroup>();
         group->alpha = inside ? 1.f : 0.f;
@@ -87,7 +102,8 @@ void ScrollRect::LateUpdate() {
     const Vector2 pointer{m.x, m.y};
     const Rect view = v->ScreenRect();
     const bool over = view.Contains(pointer);
-    const float pixelsPerUnit = v->rect().height > 0 ? view.height / v->rect().height : 1.f;
+    const float pixelsPerUnit = horizontal ? (v->rect().width > 0 ? view.width / v->rect().width : 1.f)
+                                           : (v->rect().height > 0 ? view.height / v->rect().height : 1.f);
 
     if (over && Input::mouseScrollDelta().y != 0)
         SetOffset(offset() - Input::mouseScrollDelta().y * scrollSensitivity);
@@ -98,9 +114,9 @@ void ScrollRect::LateUpdate() {
         pressOffset_ = offset();
     }
     if (pressedInside_ && Input::GetMouseButton(0)) {
-        const float moved = pointer.y - pressAt_.y;
+        // Screen y points up: pulling the pointer up (or left) moves further along the list.
+        const float moved = horizontal ? pressAt_.x - pointer.x : pointer.y - pressAt_.y;
         if (!draggingThis_ && std::fabs(moved) > kDragPixels && maxOffset() > 0) draggingThis_ = dragging_ = true;
-        // Screen y points up: pulling the pointer up moves the content up, further down the list.
         if (draggingThis_) SetOffset(pressOffset_ + moved / std::max(pixelsPerUnit, 1e-3f));
     }
     if (!Input::GetMouseButton(0)) {

@@ -1,6 +1,6 @@
 #pragma once
-// A vertical scroll view: `content` hangs from the top of the viewport (this element's
-// rectangle) and is moved by the mouse wheel over the viewport or by dragging it. Interfaces are
+// A scroll view: `content` hangs from the top (or, scrolling sideways, the left) of the viewport
+// (this element's rectangle) and is moved by the mouse wheel over the viewport or by dragging it. Interfaces are
 // not clipped while drawn, so each row (child of the content) shows only while it lies wholly
 // inside the viewport; rows half way out are hidden and cannot be pressed. A press that turned
 // into a drag is no click.
@@ -15,13 +15,15 @@ class RectTransform;
 class ScrollRect : public Component {
 public:
     Ref<RectTransform> content;
+    // Scrolls sideways instead of up and down.
+    bool horizontal = false;
     // Canvas units one wheel step moves.
     float scrollSensitivity = 90;
 
-    // How far the content is scrolled down from its top, in canvas units (0 at the top).
+    // How far the content is scrolled from its top (or left) edge, in canvas units.
     float offset() const;
     void SetOffset(float units);
-    // The most the content can scroll: its height less the viewport's (0 when it fits).
+    // The most the content can scroll: its length less the viewport's (0 when it fits).
     float maxOffset() const;
     // 1 with the top in view, 0 at the bottom, as the usual scroll views count.
     float verticalNormalizedPosition() const;

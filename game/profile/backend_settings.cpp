@@ -36,6 +36,7 @@ bool BackendSettings::Apply(std::string_view jsonText, std::string* error) {
                              : it.key() == "gameTitle"      ? &gameTitle
                              : it.key() == "platformName"   ? &platformName
                              : it.key() == "caFile"         ? &caFile
+                             : it.key() == "socialBaseUrl"  ? &socialBaseUrl
                                                             : nullptr;
         if (!field) {
             Engine::Log::Warning("backend setting '" + it.key() + "' is unknown; skipped");
@@ -58,6 +59,7 @@ void BackendSettings::ApplyEnvironment() {
     take("PLUMTIDE_GAME_TITLE", gameTitle);
     take("PLUMTIDE_PLATFORM_NAME", platformName);
     take("PLUMTIDE_GATEWAY_CA_FILE", caFile);
+    take("PLUMTIDE_SOCIAL_URL", socialBaseUrl);
 }
 
 bool BackendSettings::LoadFromContent() {
@@ -74,7 +76,8 @@ bool BackendSettings::LoadFromContent() {
 
 bool BackendSettings::ServicesOnThisMachine() const {
     bool any = false;
-    for (const std::string* url : {&gatewayBaseUrl}) {
+    const std::string social = SocialUrl();
+    for (const std::string* url : {&gatewayBaseUrl, &social}) {
         if (url->empty()) continue;
         if (!Engine::IsLoopbackUrl(*url)) return false;
         any = true;
@@ -88,6 +91,15 @@ std::string BackendSettings::FunctionUrl(std::string_view funcName) const {
     std::string base = gatewayBaseUrl;
     if (!base.empty() && base.back() != '/') base += '/';
     return base + std::string(funcName) + "/";
+}
+
+std::string BackendSettings::SocialUrl() const {
+    if (!socialBaseUrl.empty()) return socialBaseUrl.back() == '/' ? socialBaseUrl : socialBaseUrl + "/";
+    // The origin of the gateway: everything before the first '/' after "scheme://".
+    const size_t scheme = gatewayBaseUrl.find("://");
+    if (scheme == std::string::npos) return {};
+    const size_t path = gatewayBaseUrl.find('/', scheme + 3);
+    return gatewayBaseUrl.substr(0, path) + "/social/";
 }
 
 }  // namespace Kestrel

@@ -79,22 +79,38 @@ int Clear(Engine::RectTransform* grid) {
 
 int Count(Engine::RectTransform* grid) { return grid ? grid->childCount() : 0; }
 
-void Layout(Engine::RectTransform* grid, float spacing) {
+void Layout(Engine::RectTransform* grid, float spacing, bool sideways) {
     if (!grid) return;
-    float y = 0;
+    float at = 0;
     for (Engine::Transform* child : grid->children()) {
         auto* row = dynamic_cast<Engine::RectTransform*>(child);
         if (!row || !row->gameObject->activeSelf()) continue;
-        row->anchorMin = {0, 1};
-        row->anchorMax = {1, 1};
-        row->pivot = {0.5f, 1};
-        row->anchoredPosition = {0, -y};
-        y += row->sizeDelta.y + spacing;
+        if (sideways) {
+            row->anchorMin = {0, 0};
+            row->anchorMax = {0, 1};
+            row->pivot = {0, 0.5f};
+            row->anchoredPosition = {at, 0};
+            at += row->sizeDelta.x + spacing;
+        } else {
+            row->anchorMin = {0, 1};
+            row->anchorMax = {1, 1};
+            row->pivot = {0.5f, 1};
+            row->anchoredPosition = {0, -at};
+            at += row->sizeDelta.y + spacing;
+        }
     }
-    grid->anchorMin = {0, 1};
-    grid->anchorMax = {1, 1};
-    grid->pivot = {0.5f, 1};
-    grid->sizeDelta.y = std::max(0.f, y - spacing);
+    const float length = std::max(0.f, at - spacing);
+    if (sideways) {
+        grid->anchorMin = {0, 0};
+        grid->anchorMax = {0, 1};
+        grid->pivot = {0, 0.5f};
+        grid->sizeDelta.x = length;
+    } else {
+        grid->anchorMin = {0, 1};
+        grid->anchorMax = {1, 1};
+        grid->pivot = {0.5f, 1};
+        grid->sizeDelta.y = length;
+    }
     if (Engine::Transform* parent = grid->parent())
         if (auto* scroll = parent->gameObject->GetComponent<Engine::ScrollRect>()) scroll->SetOffset(0);
 }

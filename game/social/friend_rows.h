@@ -26,9 +26,9 @@ Engine::GameObject* Make(const Engine::Json& rowTemplate, Engine::RectTransform*
 int Clear(Engine::RectTransform* grid);
 // Rows still there (destroyed ones count until the frame ends).
 int Count(Engine::RectTransform* grid);
-// Stacks the active rows from the top, `spacing` apart, makes the container as tall as they are
-// and scrolls its scroll view (if any) back to the top.
-void Layout(Engine::RectTransform* grid, float spacing);
+// Stacks the active rows from the top (or, `sideways`, from the left), `spacing` apart, makes the
+// container as long as they are and scrolls its scroll view (if any) back to the start.
+void Layout(Engine::RectTransform* grid, float spacing, bool sideways = false);
 
 // The picture of a person: a companion's own picture for a companion; a companion's picture
 // for anyone without one of their own (no URL, or the network's silhouette); otherwise the

@@ -42,14 +42,14 @@ void GameFriendTab::MakeRows() {
         if (GameFriend* face = row ? row->GetComponent<GameFriend>() : nullptr)
             face->Set(id, user->fbUser, user->Scores().at(level->level));
     }
-    FriendRows::Layout(grid, spacing);
+    FriendRows::Layout(grid, spacing, sideways);
 }
 
 bool GameFriendTab::ReadParts(GameFriendTab& tab, const BehaviourParams& p, const Engine::Json& params,
                               const char* rowBehaviour, bool (*fits)(Engine::GameObject&), std::string* error) {
     Engine::GameObject *grid = nullptr, *loggedIn = nullptr, *guest = nullptr, *loading = nullptr;
     if (!p.Child("grid", grid) || !p.Child("loggedIn", loggedIn) || !p.Child("guest", guest) || !p.Child("loading", loading) ||
-        !p.Number("spacing", tab.spacing))
+        !p.Number("spacing", tab.spacing) || !p.Bool("sideways", tab.sideways))
         return false;
     if (!grid || !grid->transform->isRect()) return p.Fail("needs a \"grid\" for the rows");
     Engine::Json row;

@@ -25,12 +25,13 @@ public:
     Engine::Ref<Engine::GameObject> loadingIcon;
     std::shared_ptr<const Engine::Json> pfFriend;
     float spacing = 8;
+    bool sideways = false;  // rows side by side (a strip) rather than one under another
 
     void OnEnable() override;
     Engine::Routine Loading();
 
     // {"type": "GameFriendTab", "grid": "List/Rows", "loggedIn": "Friends", "guest": "Guest",
-    //  "loading": "Loading", "spacing": 8, "row": {...element with GameFriend...}}
+    //  "loading": "Loading", "spacing": 8, "sideways": false, "row": {...element with GameFriend...}}
     static bool Build(Engine::GameObject& element, const Engine::Json& params, std::string* error);
 
 protected:

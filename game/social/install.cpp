@@ -9,10 +9,13 @@
 #include "game/board/field_assistant.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/server_assistant.h"
+#include "game/profile/social_state.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/behaviour_params.h"
 #include "game/shell/c_panel.h"
+#include "game/shell/page_names.h"
 #include "game/shell/page_table.h"
+#include "game/shell/ui_assistant.h"
 #include "game/shell/ui_elements.h"
 #include "game/social/fb_friend.h"
 #include "game/social/fb_friend_tab.h"
@@ -31,16 +34,19 @@
 
 namespace Kestrel {
 namespace {
-// {"type": "ScrollView", "content": "Rows", "sensitivity": 90}: the element scrolls its content.
+// {"type": "ScrollView", "content": "Rows", "sensitivity": 90, "horizontal": false}: the element
+// scrolls its content.
 bool BuildScrollView(Engine::GameObject& element, const Engine::Json& params, std::string* error) {
     BehaviourParams p(element, params, error);
     Engine::GameObject* content = nullptr;
     float sensitivity = 90;
-    if (!p.Child("content", content) || !p.Number("sensitivity", sensitivity)) return false;
+    bool horizontal = false;
+    if (!p.Child("content", content) || !p.Number("sensitivity", sensitivity) || !p.Bool("horizontal", horizontal)) return false;
     if (!content || !content->transform->isRect()) return p.Fail("needs the \"content\" it scrolls");
     auto* scroll = element.AddComponent<Engine::ScrollRect>();
     scroll->content = static_cast<Engine::RectTransform*>(content->transform);
     scroll->scrollSensitivity = sensitivity;
+    scroll->horizontal = horizontal;
     return true;
 }
 
@@ -71,6 +77,11 @@ void RegisterActions() {
     RegisterAction("FBLogin", run(&SocialAssistant::FBLogin));
     RegisterAction("FBLogout", run(&SocialAssistant::FBLogout));
     RegisterAction("FBAllowPermission", run(&SocialAssistant::FBAllowPermission));
+    // A social page for the signed-in player; the sign-in request for a guest.
+    RegisterAction("ShowSocialPage", [](const std::string& page) {
+        UIAssistant* ui = UIAssistant::main;
+        if (ui && CPanel::Settled()) ui->ShowPage(SocialState::IsLoggedIn() ? page : std::string(Pages::FbLoginRequest));
+    });
     RegisterAction("FBInvite", [](const std::string&) {
         if (SocialAssistant* social = SocialAssistant::main) social->FBInvite();
     });

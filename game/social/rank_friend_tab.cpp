@@ -26,7 +26,7 @@ void RankFriendTab::MakeRows() {
         face->Set(ranking[i], user->fbUser, social->GetTournamentScore(ranking[i]), static_cast<int>(i) + 1);
         if (ranking[i] == me) mine = static_cast<Engine::RectTransform*>(row->transform);
     }
-    FriendRows::Layout(grid, spacing);
+    FriendRows::Layout(grid, spacing, sideways);
     if (Engine::ScrollRect* scroll = scrollRect.get(); scroll && mine) scroll->ScrollIntoView(mine);
 }
 
