@@ -24,12 +24,6 @@ namespace Kestrel {
 namespace {
 const UserProfile* Profile() { return ProfileAssistant::main ? ProfileAssistant::main->local_profile.get() : nullptr; }
 
-// Every picker on the pages, so that the tab buttons can switch between siblings.
-std::vector<FBFriendTab*>& AllTabs() {
-    static std::vector<FBFriendTab*> tabs;
-    return tabs;
-}
-
 bool ReadTabType(const std::string& text, FBFriendTab::TabType& out) {
     if (text == "SendLives") out = FBFriendTab::TabType::SendLives;
     else if (text == "AskLives") out = FBFriendTab::TabType::AskLives;
@@ -40,7 +34,6 @@ bool ReadTabType(const std::string& text, FBFriendTab::TabType& out) {
 }  // namespace
 
 void FBFriendTab::OnEnable() {
-    if (std::find(AllTabs().begin(), AllTabs().end(), this) == AllTabs().end()) AllTabs().push_back(this);
     main = this;
     Rebuild();
 }
@@ -50,7 +43,6 @@ void FBFriendTab::OnDisable() {
 }
 
 void FBFriendTab::OnDestroy() {
-    std::erase(AllTabs(), this);
     if (main == this) main = nullptr;
 }
 
@@ -169,8 +161,15 @@ void FBFriendTab::RowToggled() {
 
 void FBFriendTab::ShowTab(TabType type) {
     Engine::Transform* parent = transform->parent();
-    for (FBFriendTab* tab : AllTabs())
-        if (tab->transform->parent() == parent) tab->gameObject->SetActive(tab->tabType == type);
+    if (!parent) return;
+    std::vector<FBFriendTab*> siblings;
+    for (Engine::Transform* child : parent->children())
+        if (FBFriendTab* tab = child->gameObject->GetComponent<FBFriendTab>()) siblings.push_back(tab);
+    // The shown one goes first, so the one that comes is the tab shown last.
+    for (FBFriendTab* tab : siblings)
+        if (tab->tabType != type) tab->gameObject->SetActive(false);
+    for (FBFriendTab* tab : siblings)
+        if (tab->tabType == type) tab->gameObject->SetActive(true);
 }
 
 bool FBFriendTab::Build(Engine::GameObject& element, const Engine::Json& params, std::string* error) {

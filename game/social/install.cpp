@@ -92,6 +92,9 @@ void RegisterActions() {
 }  // namespace
 
 void InstallSocial(Engine::SceneContext& scene) {
+    // Friends' progress and the inbox come from the backend: its client joins the scene unless a
+    // part below has added it already.
+    if (!ServerAssistant::main) scene.AddController<ServerAssistant>("ServerAssistant");
     SocialAssistant* social = scene.AddController<SocialAssistant>("SocialAssistant");
     scene.AddController<WebTextureCacheAssistant>("WebTextureCacheAssistant");
     scene.LoadTable("config/social.json", true, [social](const std::string& text, std::string* error) {

@@ -30,6 +30,7 @@ void SignInPage::OnDestroy() {
 void SignInPage::OnEnable() {
     main = this;
     sent_ = false;
+    closing_ = false;
     if (Engine::Text* t = problemText.get()) t->text = problem;
     if (TextEntry* field = password.get()) field->SetValue("");
     if (TextEntry* field = account.get()) field->Focus();
@@ -53,14 +54,14 @@ void SignInPage::Submit(bool createAccount) {
 
 void SignInPage::Cancel() {
     if (Engine::SocialNetwork* network = Engine::SocialNetwork::installed()) network->CancelCredentials();
-    if (UIAssistant* ui = UIAssistant::main) ui->SetPanelVisible(Pages::SignIn, false);
 }
 
 void SignInPage::Update() {
     // A refused attempt comes back through Prompt; an accepted or cancelled one ends the wait.
     Engine::SocialNetwork* network = Engine::SocialNetwork::installed();
-    if (!network || !network->AwaitingCredentials())
-        if (UIAssistant* ui = UIAssistant::main; ui && ui->GetPanelVisible(Pages::SignIn)) ui->SetPanelVisible(Pages::SignIn, false);
+    if (closing_ || (network && network->AwaitingCredentials())) return;
+    closing_ = true;
+    if (UIAssistant* ui = UIAssistant::main) ui->SetPanelVisible(Pages::SignIn, false);
 }
 
 bool SignInPage::Build(Engine::GameObject& element, const Engine::Json& params, std::string* error) {

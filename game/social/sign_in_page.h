@@ -44,6 +44,7 @@ public:
 
 private:
     bool sent_ = false;
+    bool closing_ = false;
 };
 
 }  // namespace Kestrel

@@ -192,13 +192,15 @@ Engine::Routine SocialAssistant::FBLogin() {
     FBLoginComplete();
     UIAssistant* ui = UIAssistant::main;
     if (!SocialState::IsLoggedIn()) {
-        // The curtain goes with the failure page, or it would stay over it.
+        // The curtain goes with the failure page, or it would stay over it; the page waits for
+        // the curtain (a page change during a panel's clip is dropped).
         ShowLoadingPanel(false);
-        if (ui) ui->ShowPage(Pages::FailLogin);
+        co_await Engine::WaitUntil(CPanel::Settled);
+        if ((ui = UIAssistant::main)) ui->ShowPage(Pages::FailLogin);
         co_return;
     }
     AchievementEvents::Register("facebook_login");
-    if (ui && ui->CurrentPage == Pages::TitleUI) {
+    if ((ui = UIAssistant::main) && ui->CurrentPage == Pages::TitleUI) {
         ShowLoadingPanel(false);
         ui->SetPanelRefresh(Pages::TitleUI);
         co_return;

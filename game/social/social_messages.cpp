@@ -326,7 +326,8 @@ Engine::Routine SocialAssistant::AcceptLives(std::vector<MessageBox> lives) {
     if (!profile || lives.empty()) co_return;
     const int limit = LivesLimit();
     if (profile->Count("life") >= limit) {
-        if (UIAssistant* ui = UIAssistant::main) ui->StackPage(Pages::AlertFullLife);
+        co_await Engine::WaitUntil(CPanel::Settled);
+        if (UIAssistant* ui = UIAssistant::main) ui->StackPage(Pages::AlertFullLife, true);
         co_return;
     }
     // One life a message, until lives are full; the rest wait in the inbox.
