@@ -20,8 +20,11 @@
 #include "engine/time.h"
 #include "engine/world.h"
 #include "engine/services/ad_service.h"
+#include "engine/services/social_network.h"
+#include "game/profile/backend_settings.h"
 #include "platform/ads/house_ad_service.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/social/graph_social_network.h"
 
 using namespace Kestrel;
 
@@ -34,6 +37,22 @@ struct HouseAdverts {
     Platform::HouseAdService service{Platform::HouseAdOptions::FromEnvironment()};
     HouseAdverts() { Engine::AdService::Install(&service); }
     ~HouseAdverts() { Engine::AdService::Install(nullptr); }
+};
+
+// The social network of the desktop while a game with pages runs: the graph service named by the
+// backend settings (the development social service of the game's server by default).
+struct SocialNetworkLayer {
+    Platform::GraphSocialNetwork network{Options()};
+    SocialNetworkLayer() { Engine::SocialNetwork::Install(&network); }
+    ~SocialNetworkLayer() { Engine::SocialNetwork::Install(nullptr); }
+    static Platform::GraphSocialOptions Options() {
+        BackendSettings backend;
+        backend.LoadFromContent();
+        Platform::GraphSocialOptions o;
+        o.baseUrl = backend.SocialUrl();
+        o.caFile = backend.caFile;
+        return o;
+    }
 };
 
 int RunHeadless(const App::Options& o) {
@@ -67,6 +86,7 @@ int RunWindowed(const App::Options& o) {
     Engine::Application::SetNetworkProbe(std::make_shared<Engine::SystemNetworkProbe>());
     backend.Ready();
     HouseAdverts adverts;
+    SocialNetworkLayer social;
     Engine::World world;
     App::WindowedGame game(o);
     if (!game.Start(world, &error)) {
@@ -100,6 +120,7 @@ int RunScreenshot(const App::Options& o) {
     }
     if (o.withBackend) backend.Ready();
     HouseAdverts adverts;
+    SocialNetworkLayer social;
     Engine::World world;
     App::WindowedGame game(o);
     if (!game.Start(world, &error)) {

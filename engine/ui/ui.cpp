@@ -12,6 +12,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
 
 namespace Kestrel::Engine {
@@ -247,7 +248,8 @@ void EventSystem::Update() {
         Selectable* s = selectableAt({m.x, m.y});
         Component* p = pressed_;
         pressed_ = nullptr;
-        if (s && s == p) s->OnPointerClick();
+        // A press that scrolled a list was no click on the row it started on.
+        if (s && s == p && !ScrollRect::dragging()) s->OnPointerClick();
     }
 }
 

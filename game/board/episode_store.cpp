@@ -269,6 +269,7 @@ Engine::Routine FieldAssistant::OnLoadEpisode(int32_t stage) {
     currentStage = stage;
     std::stable_sort(profiles.begin(), profiles.end(), [](const auto& a, const auto& b) { return a->level < b->level; });
     Level::ReplaceStage(profiles);
+    if (onStageLoaded) onStageLoaded();
 }
 
 Engine::RoutineHandle FieldAssistant::LoadEpisodeGateway(int32_t stage) { return StartCoroutine(OnLoadEpisodeGateway(stage)); }

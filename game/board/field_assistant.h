@@ -44,6 +44,9 @@ public:
     // Raised when a level names a goal this version cannot read: a newer version is needed. The
     // sync service listens here.
     static inline std::function<void()> onNeedsUpdate;
+    // Raised when a stage load has put its levels into the registry: the companions' scores are
+    // drawn for the levels then loaded (the social part listens here).
+    static inline std::function<void()> onStageLoaded;
 
     // ---- episode store (episode_store.cpp) ------------------------------------------------------
     // Episodes are numbered from 1; stage s holds episodes 3s+1 .. 3s+3 (45 levels). A stage is

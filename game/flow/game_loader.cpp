@@ -10,6 +10,7 @@ namespace Kestrel {
 void GameLoader::Awake() {
     // The game does not run behind other windows' backs on a phone; a desktop window keeps going.
     Engine::Application::runInBackground = !Engine::Application::isMobilePlatform();
+    SocialAssistant::InitFB();
 }
 
 void GameLoader::Start() { StartCoroutine(StartLoad()); }

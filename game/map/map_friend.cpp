@@ -6,6 +6,7 @@
 #include "game/map/level_map.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/user_profile.h"
+#include "game/social/friend_rows.h"
 
 namespace Kestrel {
 namespace {
@@ -16,26 +17,35 @@ void MapFriend::Show() {
     const bool me = key == SocialAssistant::GetFbId();
     if (Engine::GameObject* frame = bg_me.get()) frame->SetActive(me);
     if (Engine::GameObject* frame = bg_friend.get()) frame->SetActive(!me);
-    // Without a picture of the person the silhouette stands in.
+    // The silhouette stands in until the person's picture has arrived.
     if (Engine::SpriteRenderer* face = picture.get(); face && LevelMap::layout) face->sprite = LevelMap::layout->icons.silhouette;
+    FriendRows::ShowPicture(picture.get(), userinfo);
 
     costumes.clear();
-    if (me)
-        if (const ProfileAssistant* profile = ProfileAssistant::main; profile && profile->local_profile)
-            for (const auto& [id, end] : profile->local_profile->costume) costumes.push_back(id);
+    const ProfileAssistant* profile = ProfileAssistant::main;
+    if (me && profile && profile->local_profile)
+        if (Engine::Transform* tab = costumesTab.get())
+            for (int i = 0; i < tab->childCount(); ++i) {
+                Engine::GameObject* costume = tab->GetChild(i)->gameObject;
+                const bool running = profile->local_profile->AvailableCostume(costume->name);
+                costume->SetActive(running);
+                if (running) costumes.push_back(costume->name);
+            }
+    if (Engine::Transform* tab = costumesTab.get()) tab->gameObject->SetActive(me);
     update = me && !costumes.empty();
     loopCostume = 0;
-    lastTime = Engine::Time::unscaledTime;
-    ShowCostume();
+    // The first turn comes at once: with several costumes the second one shows first.
+    lastTime = Engine::Time::unscaledTime - kCostumeSeconds;
+    if (update) Update();
+    else ShowCostume();
 }
 
-void MapFriend::SetSortingOrder(int order) {
+void MapFriend::SetSortingLayer(int order) {
     std::vector<Engine::Renderer*> parts;
     gameObject->GetComponentsInChildren(parts, true);
     for (Engine::Renderer* r : parts) {
-        // The picture first, the frame's rim over it, costumes over both.
         const std::string& name = r->gameObject->name;
-        r->sortingOrder = order + (name == "Picture" ? 0 : name == "Frame" ? 1 : 2);
+        r->sortingOrder = order + (name == "Frame" ? 0 : name == "Picture" ? 1 : 2);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A person's icon on the map: the "me" or "friend" frame, the person's picture (or a companion's
-// when there is none), and for the player the costumes they own, one after another.
+// when there is none), and for the player the costumes whose rental runs, one after another,
+// three seconds each.
 #include <string>
 #include <vector>
 
@@ -33,8 +34,9 @@ public:
 
     // Shows the frame and the picture for `key`/`userinfo`.
     void Show();
-    // Draws every part of the icon at `order` and just above (the player's is 100).
-    void SetSortingOrder(int order);
+    // Draws the frames at `order`, the picture at `order + 1` and the costumes over it (the
+    // player's is 100; others 100 less twice their place).
+    void SetSortingLayer(int order);
 
     void Update() override;
 

@@ -99,7 +99,7 @@ void MapLocation::CreateUserIcon(Engine::Transform* locator, int level) {
             face->key = id;
             face->userinfo = user.fbUser;
             face->Show();
-            face->SetSortingOrder(id == me ? 100 : 100 - 2 * a);
+            face->SetSortingLayer(id == me ? 100 : 100 - 2 * a);
         }
         if (id == me) LevelButton::objCurrentUser = icon;
         ++a;

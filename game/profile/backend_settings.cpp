@@ -36,6 +36,7 @@ bool BackendSettings::Apply(std::string_view jsonText, std::string* error) {
                              : it.key() == "gameTitle"      ? &gameTitle
                              : it.key() == "platformName"   ? &platformName
                              : it.key() == "caFile"         ? &caFile
+                             : it.key() == "socialBaseUrl"  ? &socialBaseUrl
                                                             : nullptr;
         if (!field) {
             Engine::Log::Warning("backend setting '" + it.key() + "' is unknown; skipped");
@@ -58,6 +59,7 @@ void BackendSettings::ApplyEnvironment() {
     take("PLUMTIDE_GAME_TITLE", gameTitle);
     take("PLUMTIDE_PLATFORM_NAME", platformName);
     take("PLUMTIDE_GATEWAY_CA_FILE", caFile);
+    take("PLUMTIDE_SOCIAL_URL", socialBaseUrl);
 }
 
 bool BackendSettings::LoadFromContent() {
@@ -75,7 +77,8 @@ bool BackendSettings::LoadFromContent() {
 bool BackendSettings::ServicesOnThisMachine() const {
     if (Embedded()) return true;
     bool any = false;
-    for (const std::string* url : {&gatewayBaseUrl}) {
+    const std::string social = SocialUrl();
+    for (const std::string* url : {&gatewayBaseUrl, &social}) {
         if (url->empty()) continue;
         if (!Engine::IsLoopbackUrl(*url)) return false;
         any = true;
@@ -103,5 +106,15 @@ void BackendSettings::SetEmbeddedServer(std::string rootUrl) {
 }
 
 const std::string& BackendSettings::EmbeddedServer() { return embeddedServer_; }
+
+std::string BackendSettings::SocialUrl() const {
+    if (!socialBaseUrl.empty()) return socialBaseUrl.back() == '/' ? socialBaseUrl : socialBaseUrl + "/";
+    // The origin of the gateway: everything before the first '/' after "scheme://".
+    const std::string gateway = GatewayBaseUrl();
+    const size_t scheme = gateway.find("://");
+    if (scheme == std::string::npos) return {};
+    const size_t path = gateway.find('/', scheme + 3);
+    return gateway.substr(0, path) + "/social/";
+}
 
 }  // namespace Kestrel

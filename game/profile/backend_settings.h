@@ -2,7 +2,7 @@
 // Where the game's backend is and how the game introduces itself to it. Values come from
 // content/config/backend.json; environment variables override them per deployment:
 // PLUMTIDE_GATEWAY_URL, PLUMTIDE_GATEWAY_API_KEY, PLUMTIDE_IDENTITY_POOL_ID, PLUMTIDE_GAME_TITLE,
-// PLUMTIDE_PLATFORM_NAME, PLUMTIDE_GATEWAY_CA_FILE.
+// PLUMTIDE_PLATFORM_NAME, PLUMTIDE_GATEWAY_CA_FILE, PLUMTIDE_SOCIAL_URL.
 //
 // The gateway is either a URL or "embedded": the game then runs its own plumtide-server on this
 // machine (the game's start-up launches it and tells these settings where it answers), and while
@@ -26,6 +26,9 @@ struct BackendSettings {
     std::string platformName;
     // A CA bundle to trust instead of the system's (a deployment with its own certificate).
     std::string caFile;
+    // Base of the social network's graph paths; "" means the development social service of the
+    // gateway's own server ("<scheme>://<host:port>/social/").
+    std::string socialBaseUrl;
 
     // Applies the members of a JSON object; unknown members and wrong types are logged and skipped.
     bool Apply(std::string_view jsonText, std::string* error = nullptr);
@@ -45,6 +48,8 @@ struct BackendSettings {
     std::string PlatformName() const;
     // "" when there is no gateway.
     std::string FunctionUrl(std::string_view funcName) const;
+    // The social network's graph API: the setting, else "social/" at the gateway's origin.
+    std::string SocialUrl() const;
 
     // The embedded server of this run: its root URL ("http://127.0.0.1:PORT/") once it answers,
     // "" while none does.

@@ -159,13 +159,23 @@ Engine::RoutineHandle ServerAssistant::WaitCognitoSync(std::string payload, Invo
 }
 
 Engine::RoutineHandle ServerAssistant::InsertMessageBox(std::vector<MessageBox> msgs, InvokeCallback callback) {
-    if (!SocialState::IsLoggedIn()) return Finished();
-    return StartCoroutine(WriteMessages(std::move(msgs), std::move(callback), false));
+    return InsertMessageBox(std::move(msgs), std::move(callback), {});
 }
 
 Engine::RoutineHandle ServerAssistant::DeleteMessage(std::vector<MessageBox> msgs, InvokeCallback callback) {
+    return DeleteMessage(std::move(msgs), std::move(callback), {});
+}
+
+Engine::RoutineHandle ServerAssistant::InsertMessageBox(std::vector<MessageBox> msgs, InvokeCallback callback,
+                                                        MessagesCallback notWritten) {
     if (!SocialState::IsLoggedIn()) return Finished();
-    return StartCoroutine(WriteMessages(std::move(msgs), std::move(callback), true));
+    return StartCoroutine(WriteMessages(std::move(msgs), std::move(callback), false, std::move(notWritten)));
+}
+
+Engine::RoutineHandle ServerAssistant::DeleteMessage(std::vector<MessageBox> msgs, InvokeCallback callback,
+                                                     MessagesCallback notWritten) {
+    if (!SocialState::IsLoggedIn()) return Finished();
+    return StartCoroutine(WriteMessages(std::move(msgs), std::move(callback), true, std::move(notWritten)));
 }
 
 namespace {
@@ -305,7 +315,8 @@ void ServerAssistant::RestampAfterClash(std::vector<MessageBox>& batch, int atte
     Restamp(batch, used, attempt, Clashed(answer));
 }
 
-Engine::Routine ServerAssistant::WriteMessages(std::vector<MessageBox> msgs, InvokeCallback callback, bool remove) {
+Engine::Routine ServerAssistant::WriteMessages(std::vector<MessageBox> msgs, InvokeCallback callback, bool remove,
+                                               MessagesCallback notWritten) {
     size_t limit = static_cast<size_t>(std::max(1, batchwriteitemLimit));
     int attempts = std::max(1, messageBatchAttempts);
     // The gateway refuses a batch holding one key twice, and a message must not take the place of
@@ -313,7 +324,7 @@ Engine::Routine ServerAssistant::WriteMessages(std::vector<MessageBox> msgs, Inv
     KeySet used;
     if (!remove)
         for (auto& m : msgs) m.datecreated = FreeStamp(m.recevierFbId, m.datecreated, used);
-    size_t lost = 0;
+    std::vector<MessageBox> lost;
     bool offline = false;
     std::vector<MessageBox> batch;
     // Batches are taken from the end of the list backwards; each waits for the one before.
@@ -343,14 +354,15 @@ Engine::Routine ServerAssistant::WriteMessages(std::vector<MessageBox> msgs, Inv
                 break;
             }
         }
-        lost += batch.size();
+        lost.insert(lost.end(), batch.begin(), batch.end());
         batch.clear();
     }
+    if (notWritten) notWritten(lost);
     if (!callback) co_return;
-    if (lost == 0)
+    if (lost.empty())
         callback(std::nullopt, std::nullopt);
     else
-        callback(std::to_string(lost) + " of " + std::to_string(msgs.size()) + " messages were not " +
+        callback(std::to_string(lost.size()) + " of " + std::to_string(msgs.size()) + " messages were not " +
                      (remove ? "deleted" : "stored"),
                  std::nullopt);
 }

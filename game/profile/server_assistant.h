@@ -65,6 +65,11 @@ public:
     // else an error saying how many were not.
     Engine::RoutineHandle InsertMessageBox(std::vector<MessageBox> msgs, InvokeCallback callback);
     Engine::RoutineHandle DeleteMessage(std::vector<MessageBox> msgs, InvokeCallback callback);
+    // The same, also telling which messages were not written (none when all were; every one when
+    // nothing could be sent), just before `callback`. Stored messages carry their final stamps.
+    using MessagesCallback = std::function<void(const std::vector<MessageBox>& notWritten)>;
+    Engine::RoutineHandle InsertMessageBox(std::vector<MessageBox> msgs, InvokeCallback callback, MessagesCallback notWritten);
+    Engine::RoutineHandle DeleteMessage(std::vector<MessageBox> msgs, InvokeCallback callback, MessagesCallback notWritten);
     Engine::RoutineHandle ReadMessageBox(InvokeCallback callback);
     Engine::RoutineHandle ReadFriendGameInfo(InvokeCallback callback);
     Engine::RoutineHandle ReadTournamentInfo(InvokeCallback callback);
@@ -123,7 +128,8 @@ private:
     using ResponseCallback = std::function<void(const Engine::HttpResponse&)>;
     // The POST behind LambdaInvoke, handing over the whole answer (error answers' bodies too).
     Engine::Routine Post(std::string funcName, std::string postData, ResponseCallback onResponse);
-    Engine::Routine WriteMessages(std::vector<MessageBox> msgs, InvokeCallback callback, bool remove);
+    Engine::Routine WriteMessages(std::vector<MessageBox> msgs, InvokeCallback callback, bool remove,
+                                  MessagesCallback notWritten);
     std::string MessagesBody(const std::vector<MessageBox>& batch, bool remove) const;
     Engine::Routine BatchRead(std::string table, std::vector<KeyAttributes> keys, std::string projection,
                               InvokeCallback callback);

@@ -218,6 +218,7 @@ void SessionAssistant::Reset() {
     s->firstChipGeneration = true;
     s->isPlaying = false;
     s->useBooster = BOOSTER_USE::NOTUSED;
+    s->myrank = scoreRank && level ? scoreRank(level->level) : 0;
 
     s->movesCount = level ? level->limit : 0;
     if (!Engine::Application::isEditor)

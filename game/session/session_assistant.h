@@ -315,6 +315,9 @@ public:
     static inline NextEvents nextEvents;
     // Shows at most one of the next events' pages; true when it did.
     static bool CheckNextEvents(int32_t level);
+    // The player's rank among friends on `level` at its start (the social part installs it;
+    // without it the rank is 0).
+    static inline std::function<int32_t(int32_t level)> scoreRank;
     // Gives the board the background of the map location holding `level` (the map installs it).
     static inline std::function<void(int32_t level)> applyMapBackground;
 

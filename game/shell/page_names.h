@@ -28,6 +28,9 @@ inline constexpr const char NotEnoughLifes[] = "NotEnoughLifes";
 inline constexpr const char AlertFullLife[] = "AlertFullLife";
 inline constexpr const char FbSendLives[] = "FbSendLives";
 inline constexpr const char FbLoginRequest[] = "FbLoginRequest";
+inline constexpr const char SignIn[] = "SignIn";
+inline constexpr const char Friends[] = "Friends";
+inline constexpr const char MessageBox[] = "MessageBox";
 inline constexpr const char RateIt[] = "RateIt";
 inline constexpr const char MoreGames[] = "MoreGames";
 inline constexpr const char Clipboard[] = "Clipboard";
@@ -50,7 +53,7 @@ inline constexpr const char Pause[] = "Pause";
 inline constexpr const char SettingsInGame[] = "SettingsInGame";
 inline constexpr const char StoreBooster[] = "StoreBooster";
 
-inline constexpr std::array<std::string_view, 43> all = {
+inline constexpr std::array<std::string_view, 46> all = {
     Loading,
     LoadingSimple,
     TitleUI,
@@ -73,6 +76,9 @@ inline constexpr std::array<std::string_view, 43> all = {
     AlertFullLife,
     FbSendLives,
     FbLoginRequest,
+    SignIn,
+    Friends,
+    MessageBox,
     RateIt,
     MoreGames,
     Clipboard,

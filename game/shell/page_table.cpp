@@ -122,7 +122,7 @@ void AddBehaviours(const Json& element, Engine::GameObject& go, const std::strin
     }
 }
 
-Engine::GameObject* BuildElement(const Json& element, Engine::Transform* parent, bool panel, std::set<std::string>& names,
+Engine::GameObject* BuildTree(const Json& element, Engine::Transform* parent, bool panel, std::set<std::string>& names,
                                  const std::string& where) {
     if (!element.is_object()) Fail(where, "expected an object");
     const std::string name = Text(element, "name", where);
@@ -150,7 +150,7 @@ Engine::GameObject* BuildElement(const Json& element, Engine::Transform* parent,
         const Json& children = element["children"];
         if (!children.is_array()) Fail(at, "\"children\" must be a list");
         for (size_t i = 0; i < children.size(); ++i) {
-            Engine::GameObject* child = BuildElement(children[i], go->transform, false, names, at + ".children[" + std::to_string(i) + "]");
+            Engine::GameObject* child = BuildTree(children[i], go->transform, false, names, at + ".children[" + std::to_string(i) + "]");
             child->SetActive(UIElements::StartsActive(children[i]));  // shown with its panel
         }
     }
@@ -263,6 +263,23 @@ bool PageTable::LoadFolder(UIAssistant& ui, const char* folder, std::string* err
     return MergePageFiles(files, doc, error) && LoadDocument(ui, doc, error);
 }
 
+Engine::GameObject* PageTable::BuildElement(const Json& element, Engine::Transform* parent, std::string* error) {
+    if (!parent) return nullptr;
+    const int before = parent->childCount();
+    try {
+        std::set<std::string> names;
+        Engine::GameObject* go = BuildTree(element, parent, false, names, "element");
+        go->SetActive(UIElements::StartsActive(element));
+        return go;
+    } catch (const ReadError& e) {
+        // What was built before the fault goes again.
+        Engine::World* world = parent->gameObject->world;
+        while (parent->childCount() > before) world->DestroyImmediate(parent->GetChild(parent->childCount() - 1)->gameObject);
+        if (error) *error = e.message;
+        return nullptr;
+    }
+}
+
 bool PageTable::LoadDocument(UIAssistant& ui, const Json& doc, std::string* error) {
     Engine::World* world = ui.gameObject->world;
     Engine::GameObject* holder = world->CreateUIObject("Panels", ui.transform);
@@ -274,14 +291,14 @@ bool PageTable::LoadDocument(UIAssistant& ui, const Json& doc, std::string* erro
         std::set<std::string> names;
         const Json& panels = doc["panels"];
         for (size_t i = 0; i < panels.size(); ++i)
-            BuildElement(panels[i], holder->transform, true, names, "panels[" + std::to_string(i) + "]");
+            BuildTree(panels[i], holder->transform, true, names, "panels[" + std::to_string(i) + "]");
         // Overlays are not panels: always shown, over every page (the fly-in layer).
         if (doc.contains("overlays")) {
             const Json& overlays = doc["overlays"];
             if (!overlays.is_array()) Fail("overlays", "expected a list of elements");
             for (size_t i = 0; i < overlays.size(); ++i) {
                 const std::string at = "overlays[" + std::to_string(i) + "]";
-                Engine::GameObject* overlay = BuildElement(overlays[i], holder->transform, false, names, at);
+                Engine::GameObject* overlay = BuildTree(overlays[i], holder->transform, false, names, at);
                 overlay->SetActive(UIElements::StartsActive(overlays[i]));
             }
         }

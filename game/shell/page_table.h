@@ -36,6 +36,7 @@ namespace Kestrel {
 
 namespace Engine {
 class GameObject;
+class Transform;
 }
 class UIAssistant;
 
@@ -55,6 +56,10 @@ public:
     // naming the file, when one cannot be read or two define the same name.
     static bool MergePageFiles(const std::vector<std::pair<std::string, std::string>>& files, Engine::Json& document,
                                std::string* error);
+    // Builds one element and its children under `parent`, as the insides of panels are built: the
+    // rows a behaviour makes from a template in its parameters. None, with the reason, when the
+    // element is malformed (nothing of it is left under `parent` then).
+    static Engine::GameObject* BuildElement(const Engine::Json& element, Engine::Transform* parent, std::string* error = nullptr);
     // Reads every page file of the content folder `folder` and builds them.
     static bool LoadFolder(UIAssistant& ui, const char* folder, std::string* error = nullptr);
 };

@@ -1,14 +1,26 @@
 #pragma once
 // Who the player's friends are and how far they got: the social user table `fbusers` (id, name,
 // picture) and the game-progress table `gameusers` (current level and best scores), read by the
-// map, the rankings and the friend pickers. The player is always in both, as "Guest" when not
-// signed in.
+// map, the rankings and the friend pickers; the inbox of lives and presents; and the requests
+// that send them. The player is always in both tables, as "Guest" when not signed in, and five
+// companions keep the map and the rankings populated.
+//
+// Friends' progress and the inbox come from the game backend; who the friends are comes from the
+// social network. A present or a life is granted only once the backend has confirmed its
+// message deleted, so that one message can never be granted twice (a delete that failed leaves
+// the message for later instead).
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/routine.h"
+#include "game/profile/server_assistant.h"
+#include "game/utils/ordered_table.h"
 
 namespace Kestrel {
 
@@ -42,26 +54,117 @@ private:
 
 class SocialAssistant : public Engine::Component {
 public:
+    using OnComplete = std::function<void(bool success)>;
+
     static inline SocialAssistant* main = nullptr;
     static constexpr const char* GuestString = "Guest";
+    static inline const std::vector<std::string> fbPermission{"public_profile", "email", "user_friends"};
+    static inline const std::vector<std::string> fbPublishPermission{"publish_actions"};
+    // The companions, with ids "0" to "4" in this order.
+    static constexpr const char* npcNames[5] = {"MERRY", "TORI", "TOTO", "JOHN", "JESSY"};
+    static constexpr int kMaxReceivers = 50;
 
-    std::map<std::string, FBUserInfo> fbusers;
-    std::map<std::string, Users> gameusers;
+    // The social network's objects attached to life and present requests (config/social.json).
+    std::string facebook_og_life;
+    std::string facebook_og_present;
+    // The companions' pictures (sprite names), in the companions' order.
+    std::vector<std::string> npc_icon;
 
+    OrderedTable<std::string, FBUserInfo> fbusers;
+    OrderedTable<std::string, Users> gameusers;
+    // The inbox, newest first, as the backend answered.
+    std::vector<MessageBox> messages;
+
+    int picture_width = 64;
+    int picture_height = 64;
+    int max_size_friends = 50;
+    // A sign-in the player started is waiting for its answer.
+    bool isFBLoginProcessing = false;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // Reads config/social.json: {"facebook_og_life": "...", "facebook_og_present": "...",
+    // "npc_icon": ["...", x5]}. False, with the reason, leaving the settings as they were.
+    bool LoadSettings(const std::string& text, std::string* error);
+
+    // ---- sign-in ------------------------------------------------------------------------------
+    // Brings the social network up (or, when it is up, tells it the game is active) and makes the
+    // game's idea of the sign-in follow it. Without a network installed nobody ever signs in.
+    static void InitFB();
+    // While the network's own screens cover the game, the game stands still.
+    static void OnHideGame(bool isGameShown);
     // The signed-in user's id, or "Guest".
     static std::string GetFbId();
     // The device was signed in before: the store key pf_facebookID holds an id other than "Guest".
     static bool FBLoginCheckLocal();
     // Stores GetFbId() under pf_facebookID.
     static void FBLoginComplete();
+    // The sign-in the player asks for (from the title, the map or a page that needs it).
+    Engine::Routine FBLogin();
+    Engine::Routine FBLogout();
+    // Asks for the publish permission, then shows the previous page again.
+    Engine::Routine FBAllowPermission();
 
-    // Rebuilds both tables: the player's own entry first.
+    // ---- the tables ---------------------------------------------------------------------------
+    // Rebuilds both tables: the player, the friends who play, their progress, the inbox, then the
+    // companions.
     Engine::Routine PreProcessUsers();
-    // The player's own entry in both tables.
     Engine::Routine FBRequestMyData();
+    Engine::Routine FBRequestFriendInfo(std::string param, FriendType friendtype);
+    // (Re)creates the companions, with a score drawn for every level loaded.
+    void RefreshNPCData();
+    // Merges the friends' progress answer of the backend (tournament entries stay as they are).
+    void CBRequestFriendsData(const std::optional<std::string>& error, const std::optional<std::string>& data);
+    // Invites social friends who do not play yet.
+    void FBInvite();
+    // The "/me/friends?..." graph path the rebuild reads.
+    std::string FriendsQuery() const;
+    // Ids of the friends who play, in table order.
+    std::vector<std::string> GameFriendIds() const;
+    // A companion's picture, drawn at random (the picture of a person who has none).
+    std::string RandomNpcIcon() const;
 
-    void Awake() override;
-    void OnDestroy() override;
+    // ---- messages -----------------------------------------------------------------------------
+    Engine::RoutineHandle FBAskLives(std::vector<std::string> toList, OnComplete oncomplete);
+    Engine::RoutineHandle FBSendLives(std::vector<std::string> toList, OnComplete oncomplete);
+    // Sends the costume offered on the shop's costume button (CostumeButton::costumeInfo).
+    Engine::RoutineHandle FBSendGift(std::vector<std::string> toList, OnComplete oncomplete);
+    Engine::Routine FBRequest(FBMessageType msgType, std::vector<std::string> toList, std::string message,
+                              std::string actionType, std::string objectId, OnComplete oncomplete);
+    // One outgoing message, or none when a cooldown forbids it.
+    std::optional<MessageBox> PackingSendMsg(FBMessageType msgType, const std::string& receiverId, const std::string& message);
+    // After the messages were stored: the cooldowns until midnight, or the presents paid for.
+    void CBInsertMessageBox(FBMessageType msgType, const std::vector<std::string>& resTo);
+    Engine::RoutineHandle RefreshMessageBox();
+    void CBRequestMessageBox(const std::optional<std::string>& error, const std::optional<std::string>& data);
+    // The inbox messages a row of `msgType` (and, for presents, of `goodId`) handles.
+    std::vector<MessageBox> MessagesOf(FBMessageType msgType, const std::string& goodId) const;
+
+    // What the message rows' buttons do with their messages. Each one grants only what the
+    // backend confirmed deleted.
+    Engine::Routine AnswerAsks(std::vector<MessageBox> asks);
+    Engine::Routine AcceptLives(std::vector<MessageBox> lives);
+    Engine::Routine AcceptPresents(std::vector<MessageBox> presents);
+    // The present flow of the friend picker: the player (when chosen) buys the costume first,
+    // then the others get it as a present.
+    Engine::Routine SendPresentTo(std::vector<std::string> selected, OnComplete oncomplete);
+
+    // ---- rankings -----------------------------------------------------------------------------
+    // Everyone with a score on `level`, best first; equal scores keep the table's order.
+    std::vector<std::string> GetRankScoreList(int level) const;
+    // 1-based place of `fbid` in that list, or 9999.
+    int GetScoreRank(const std::string& fbid, int level) const;
+    int GetTournamentScore(const std::string& id) const;
+    std::vector<std::string> GetTournamentRankList() const;
+    int GetTournamentRank(const std::string& fbid) const;
+
+private:
+    // Deletes `msgs` from the backend; `confirmed` runs, as soon as the answer is in, with those
+    // it confirmed deleted (it never runs when nothing could be sent). None when nothing started.
+    Engine::RoutineHandle DeleteConfirmed(std::vector<MessageBox> msgs, std::function<void(const std::vector<MessageBox>&)> confirmed);
+    void RemoveFromInbox(const std::vector<MessageBox>& handled);
+    void AddFriendEntry(const FBUserInfo& info);
 };
 
 }  // namespace Kestrel

@@ -69,6 +69,7 @@ ArtCatalog::ArtCatalog() {
     RegisterRewardArt(*this);
     RegisterShopArt(*this);
     RegisterTitleArt(*this);
+    RegisterSocialArt(*this);
 }
 
 const ArtCatalog& ArtCatalog::Get() {
@@ -203,6 +204,12 @@ const ArtInfo& ArtLibrary::Resolve(std::string_view name, std::string_view skin)
         if (const ArtInfo* v = cat.Find(scratch_)) return *v;
     }
     if (const ArtInfo* a = cat.Find(name)) return *a;
+    if (Engine::PictureRegistry::IsPictureName(name)) {
+        scratch_.assign(name);
+        if (auto it = pictures_.find(scratch_); it != pictures_.end()) return *it->second;
+        if (auto picture = Engine::PictureRegistry::Find(name))
+            return *(pictures_[scratch_] = std::make_unique<ArtInfo>(PictureArt(scratch_, std::move(picture))));
+    }
     if (!name.empty()) {
         scratch_.assign(name);
         if (reported_.insert(scratch_).second) Engine::Log::Warning("no art named '" + scratch_ + "'; drawing a placeholder");

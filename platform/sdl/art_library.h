@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/picture.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
@@ -65,6 +66,10 @@ void RegisterMapBackgrounds(ArtCatalog& catalog);
 void RegisterRewardArt(ArtCatalog& catalog);
 void RegisterShopArt(ArtCatalog& catalog);
 void RegisterTitleArt(ArtCatalog& catalog);
+void RegisterSocialArt(ArtCatalog& catalog);
+// The art of a downloaded picture (a friend's photo): drawn round, filling its square, scaled
+// smoothly from the decoded pixels.
+ArtInfo PictureArt(std::string name, std::shared_ptr<const Engine::Picture> picture);
 
 // The six chip colours as drawn (straight RGB, 0..1), by colour id.
 Engine::Color ChipArtColor(int colorId);
@@ -184,6 +189,9 @@ private:
     std::vector<Page> pages_;
     std::vector<SDL_Texture*> loose_;  // rasters too big for a page
     std::unordered_set<std::string> reported_;
+    // Downloaded pictures, made into art the first time they are drawn (never released: the
+    // registry keeps their pixels for the run anyway).
+    std::unordered_map<std::string, std::unique_ptr<ArtInfo>> pictures_;
     std::string scratch_;
     size_t rasters_ = 0;
 };

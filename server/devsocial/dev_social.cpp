@@ -260,6 +260,8 @@ Reply DevSocial::Handle(const Request& request, std::string_view path) {
         if (is({"me", "permissions"}) && m == "GET") return Permissions(request);
         if (is({"me", "permissions"}) && m == "DELETE") return Revoke(request);
         if (is({"me", "friends"}) && m == "GET") return Friends(request);
+        if (is({"me", "friends"}) && m == "POST") return AddFriend(request);
+        if (is({"accounts"}) && m == "POST") return CreateAccount(request);
         if (is({"me", "apprequests"}) && m == "POST") return SendAppRequest(request);
         if (is({"me", "apprequests"}) && m == "GET") return ListAppRequests(request);
         if (parts.size() == 2 && parts[1] == "picture" && m == "GET") return Picture(request, std::string(parts[0]));
@@ -295,20 +297,70 @@ Reply DevSocial::Login(const Request& request) {
         throw GraphError{400, 190, "Invalid username or password"};
     }
     accounts_.Succeeded(accountKey);
+    return TokenAnswer(account->id, Param(params, "scope"));
+}
+
+Reply DevSocial::TokenAnswer(const std::string& userId, const std::string* scopeParam) {
     std::vector<std::string> granted{"public_profile"};
-    if (const std::string* scope = Param(params, "scope"))
-        for (const auto& s : SplitList(*scope))
+    if (scopeParam)
+        for (const auto& s : SplitList(*scopeParam))
             if (HasScope(kAllScopes, s) && std::find(granted.begin(), granted.end(), s) == granted.end())
                 granted.push_back(s);
     std::string scopes;
     for (const auto& s : granted) scopes += (scopes.empty() ? "" : ",") + s;
-    std::string token = IssueToken(store_, account->id, config_.tokenTtlSeconds, scopes);
+    std::string token = IssueToken(store_, userId, config_.tokenTtlSeconds, scopes);
     Json j = Json::object();
     j["access_token"] = token;
     j["token_type"] = "bearer";
     j["expires_in"] = config_.tokenTtlSeconds;
-    j["user_id"] = account->id;
+    j["user_id"] = userId;
     j["granted_scopes"] = scopes;
+    return Ok(j);
+}
+
+Reply DevSocial::CreateAccount(const Request& request) {
+    auto params = AllParams(request);
+    const std::string* user = Param(params, "username");
+    const std::string* password = Param(params, "password");
+    if (!user || !password || password->empty()) throw GraphError{400, 100, "username and password are required"};
+    if (!PlainId(*user)) throw GraphError{400, 100, "An account name is 1 to 64 letters, digits, '_', '-' or '.'"};
+    if (password->size() > 1024) throw GraphError{400, 100, "Invalid password"};
+    std::string name = *user;
+    if (const std::string* n = Param(params, "name"); n && !n->empty()) {
+        if (n->size() > 64 || !StorableText(*n)) throw GraphError{400, 100, "A name is at most 64 characters of text"};
+        name = *n;
+    }
+    SocialUser account;
+    account.id = *user;
+    account.name = name;
+    account.passwordHash = Crypto::HashPassword(*password);
+    account.createdMs = NowMs();
+    // Taken names are refused in one step with the insert, so two players can never end up
+    // sharing (or overwriting) an account.
+    if (!store_.CreateSocialUser(account)) throw GraphError{400, 100, "That account name is taken"};
+    return TokenAnswer(account.id, Param(params, "scope"));
+}
+
+Reply DevSocial::AddFriend(const Request& request) {
+    Session s = Authenticate(request);
+    auto params = AllParams(request);
+    const std::string* wanted = Param(params, "friend");
+    if (!wanted || wanted->empty() || wanted->size() > 64 || !StorableText(*wanted))
+        throw GraphError{400, 100, "Name a player by id or by name"};
+    std::optional<SocialUser> other;
+    if (PlainId(*wanted)) other = store_.GetSocialUser(*wanted);
+    if (!other) {
+        auto named = store_.FindSocialUsersByName(*wanted, 2);
+        if (named.size() > 1) throw GraphError{400, 100, "Several players have that name; use the player's id"};
+        if (!named.empty()) other = std::move(named.front());
+    }
+    if (!other) throw GraphError{404, 803, "No player has that id or name"};
+    if (other->id == s.user.id) throw GraphError{400, 100, "That is you"};
+    store_.SetFriendship(s.user.id, other->id, true);
+    Json j = Json::object();
+    j["success"] = true;
+    j["id"] = other->id;
+    j["name"] = other->name;
     return Ok(j);
 }
 

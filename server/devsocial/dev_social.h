@@ -1,7 +1,8 @@
 #pragma once
 // A stand-in for the social network, for development and tests: accounts and friendships kept in
 // the backend's store, access tokens with an expiry, and the graph shapes the game reads
-// (/me, /me/friends with data and paging, app requests, pictures, debug_token). Served under
+// (/me, /me/friends with data and paging, app requests, pictures, debug_token), account creation and
+// friends added by id or name. Served under
 // /social/ (an optional /vNN.N/ version segment is ignored).
 #include <cstdint>
 #include <string>
@@ -48,10 +49,16 @@ private:
     };
     Session Authenticate(const Request& request);
     Reply Login(const Request& request);
+    // A new account with a password, signed in at once.
+    Reply CreateAccount(const Request& request);
+    // The answer of a sign-in: a new token for the user with the scopes asked for.
+    Reply TokenAnswer(const std::string& userId, const std::string* scopeParam);
     Reply Me(const Request& request);
     Reply Permissions(const Request& request);
     Reply Revoke(const Request& request);
     Reply Friends(const Request& request);
+    // Makes a player (by id, else by an unambiguous name) the caller's friend.
+    Reply AddFriend(const Request& request);
     Reply SendAppRequest(const Request& request);
     Reply ListAppRequests(const Request& request);
     Reply DeleteAppRequest(const Request& request, const std::string& id);

@@ -44,6 +44,7 @@ CREATE TABLE IF NOT EXISTS social_tokens (
   token_hash text PRIMARY KEY, user_id text NOT NULL, scopes text NOT NULL, expires_ms bigint NOT NULL,
   created_ms bigint NOT NULL);
 CREATE INDEX IF NOT EXISTS social_tokens_by_expiry ON social_tokens (expires_ms);
+CREATE INDEX IF NOT EXISTS social_users_by_name ON social_users (name);
 CREATE TABLE IF NOT EXISTS social_requests (
   id text PRIMARY KEY, from_id text NOT NULL, to_id text NOT NULL, message text NOT NULL,
   action_type text NOT NULL, object_id text NOT NULL, data text NOT NULL, created_ms bigint NOT NULL);
@@ -428,6 +429,20 @@ public:
         Result r = c->Fixed(Sql::GetSocialUser, {id});
         if (!r.Rows()) return std::nullopt;
         return ReadUser(r, 0);
+    }
+
+    bool CreateSocialUser(const SocialUser& u) override {
+        auto c = pool_.Acquire();
+        return c->Fixed(Sql::CreateSocialUser, {u.id, u.name, u.email, u.pictureUrl, u.passwordHash, Num(u.createdMs)})
+                   .Affected() == 1;
+    }
+
+    std::vector<SocialUser> FindSocialUsersByName(const std::string& name, size_t limit) override {
+        auto c = pool_.Acquire();
+        Result r = c->Fixed(Sql::FindSocialUsersByName, {name, Num(static_cast<int64_t>(limit))});
+        std::vector<SocialUser> out;
+        for (int i = 0; i < r.Rows(); ++i) out.push_back(ReadUser(r, i));
+        return out;
     }
 
     void SetFriendship(const std::string& a, const std::string& b, bool friends) override {

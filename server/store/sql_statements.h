@@ -42,6 +42,8 @@ enum Id : int {
     DeleteAppRequest,
     GetItemsByArrays,  // PostgreSQL only: one round trip for a batch read
     InsertItemIfAbsent,
+    CreateSocialUser,
+    FindSocialUsersByName,
     FixedCount
 };
 
@@ -97,6 +99,10 @@ inline constexpr std::array<std::string_view, FixedCount> kFixed = {
     "SELECT i.pk, i.sk, i.doc FROM items i JOIN unnest(CAST(?2 AS text[]), CAST(?3 AS text[])) AS k(pk, sk) "
     "ON i.pk = k.pk COLLATE \"C\" AND i.sk = k.sk COLLATE \"C\" WHERE i.tbl = ?1",
     "INSERT INTO items (tbl, pk, sk, doc) VALUES (?1, ?2, ?3, ?4) ON CONFLICT (tbl, pk, sk) DO NOTHING",
+    "INSERT INTO social_users (id, name, email, picture_url, password_hash, created_ms) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (id) DO NOTHING",
+    "SELECT id, name, email, picture_url, password_hash, created_ms FROM social_users WHERE name = ?1 "
+    "ORDER BY id LIMIT ?2",
 };
 
 // Query statements: one per sort condition, direction and start-after presence.

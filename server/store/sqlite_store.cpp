@@ -48,6 +48,7 @@ CREATE TABLE IF NOT EXISTS social_tokens (
   token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, scopes TEXT NOT NULL, expires_ms INTEGER NOT NULL,
   created_ms INTEGER NOT NULL) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS social_tokens_by_expiry ON social_tokens (expires_ms);
+CREATE INDEX IF NOT EXISTS social_users_by_name ON social_users (name);
 CREATE TABLE IF NOT EXISTS social_requests (
   id TEXT PRIMARY KEY, from_id TEXT NOT NULL, to_id TEXT NOT NULL, message TEXT NOT NULL,
   action_type TEXT NOT NULL, object_id TEXT NOT NULL, data TEXT NOT NULL, created_ms INTEGER NOT NULL);
@@ -359,6 +360,22 @@ public:
         r.Text(1, id);
         if (!r.Step()) return std::nullopt;
         return ReadUser(r);
+    }
+
+    bool CreateSocialUser(const SocialUser& u) override {
+        return ChangeOneRow(Sql::CreateSocialUser, [&](Run& r) {
+            r.Text(1, u.id).Text(2, u.name).Text(3, u.email).Text(4, u.pictureUrl).Text(5, u.passwordHash);
+            r.Int(6, u.createdMs);
+        });
+    }
+
+    std::vector<SocialUser> FindSocialUsersByName(const std::string& name, size_t limit) override {
+        auto c = pool_.Acquire();
+        Run r(*c, c->Fixed(Sql::FindSocialUsersByName));
+        r.Text(1, name).Int(2, static_cast<int64_t>(limit));
+        std::vector<SocialUser> out;
+        while (r.Step()) out.push_back(ReadUser(r));
+        return out;
     }
 
     void SetFriendship(const std::string& a, const std::string& b, bool friends) override {

@@ -165,6 +165,10 @@ public:
     // Inserts or replaces the account.
     virtual void PutSocialUser(const SocialUser& user) = 0;
     virtual std::optional<SocialUser> GetSocialUser(const std::string& id) = 0;
+    // Adds a new account; false, changing nothing, when the id is taken.
+    virtual bool CreateSocialUser(const SocialUser& user) = 0;
+    // Accounts whose name is exactly `name`, ordered by id, at most `limit`.
+    virtual std::vector<SocialUser> FindSocialUsersByName(const std::string& name, size_t limit) = 0;
     // Friendship is symmetric; both directions are written at once.
     virtual void SetFriendship(const std::string& a, const std::string& b, bool friends) = 0;
     virtual bool AreFriends(const std::string& a, const std::string& b) = 0;

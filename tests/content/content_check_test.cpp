@@ -52,8 +52,11 @@ void Walk(const Json& element, const std::string& where, PageNames& out) {
             out.sprites.push_back({value["sprite"].get<std::string>(), at + " " + key});
     }
     if (element.contains("behaviours") && element["behaviours"].is_array())
-        for (const Json& b : element["behaviours"])
+        for (const Json& b : element["behaviours"]) {
             out.behaviours.push_back({b.is_string() ? b.get<std::string>() : b.value("type", std::string()), at});
+            // Lists build their rows from a template among the behaviour's parameters.
+            if (b.is_object() && b.contains("row")) Walk(b["row"], at + " row", out);
+        }
     if (element.contains("children") && element["children"].is_array())
         for (const Json& child : element["children"]) Walk(child, at, out);
 }

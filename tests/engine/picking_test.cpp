@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/physics2d.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
 #include "engine/world.h"
 
@@ -102,4 +107,85 @@ TEST(Interface, PointerOverAnElementAndButtonClicks) {
     Input::QueueMouseMove({660, 1220});
     world.Tick(1.f / 60);
     EXPECT_FALSE(EventSystem::IsPointerOverGameObject());
+}
+
+TEST(Interface, AScrollViewShowsTheRowsInsideItAndADragIsNoClick) {
+    World world;
+    Screen::width = 720;
+    Screen::height = 1280;
+    GameObject* canvas = world.CreateUIObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<EventSystem>();
+    // A 300 tall viewport centred on the screen, ten rows of 100 in its content.
+    GameObject* view = world.CreateUIObject("List", canvas->transform);
+    auto* vr = static_cast<RectTransform*>(view->transform);
+    vr->sizeDelta = {400, 300};
+    GameObject* content = world.CreateUIObject("Rows", view->transform);
+    auto* cr = static_cast<RectTransform*>(content->transform);
+    cr->anchorMin = {0, 1};
+    cr->anchorMax = {1, 1};
+    cr->pivot = {0.5f, 1};
+    cr->sizeDelta = {0, 1000};
+    std::vector<GameObject*> rows;
+    int clicks = 0;
+    for (int i = 0; i < 10; ++i) {
+        GameObject* row = world.CreateUIObject("Row" + std::to_string(i), content->transform);
+        auto* rr = static_cast<RectTransform*>(row->transform);
+        rr->anchorMin = {0, 1};
+        rr->anchorMax = {1, 1};
+        rr->pivot = {0.5f, 1};
+        rr->sizeDelta = {0, 100};
+        rr->anchoredPosition = {0, -100.f * i};
+        row->AddComponent<Image>();
+        row->AddComponent<Button>()->onClick.AddListener([&clicks] { ++clicks; });
+        rows.push_back(row);
+    }
+    auto* scroll = view->AddComponent<ScrollRect>();
+    scroll->content = cr;
+    auto shown = [&] {
+        std::string s;
+        for (GameObject* row : rows) {
+            auto* g = row->GetComponent<CanvasGroup>();
+            s += g && g->alpha > 0 ? '#' : '.';
+        }
+        return s;
+    };
+    scroll->UpdateRows();
+    EXPECT_EQ(shown(), "###.......");
+    EXPECT_FLOAT_EQ(scroll->maxOffset(), 700);
+    EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1);
+    scroll->SetOffset(250);  // rows half way out are neither shown nor pressed
+    EXPECT_EQ(shown(), "...##.....");
+    scroll->ScrollIntoView(static_cast<RectTransform*>(rows[9]->transform));
+    EXPECT_FLOAT_EQ(scroll->offset(), 700);
+    EXPECT_EQ(shown(), ".......###");
+    scroll->SetOffset(-50);
+    EXPECT_FLOAT_EQ(scroll->offset(), 0);
+
+    // The wheel over the list moves it; elsewhere it does not.
+    Input::QueueMouseMove({360, 640});
+    Input::QueueScroll({0, -1});
+    world.Tick(1.f / 60);
+    EXPECT_FLOAT_EQ(scroll->offset(), scroll->scrollSensitivity);
+    Input::QueueMouseMove({360, 100});
+    Input::QueueScroll({0, -1});
+    world.Tick(1.f / 60);
+    EXPECT_FLOAT_EQ(scroll->offset(), scroll->scrollSensitivity);
+
+    // A press and release on a row clicks it; one that dragged the list does not.
+    scroll->SetOffset(0);
+    Input::QueueMouseButton(0, true, {360, 760});
+    world.Tick(1.f / 60);
+    Input::QueueMouseButton(0, false, {360, 760});
+    world.Tick(1.f / 60);
+    EXPECT_EQ(clicks, 1);
+    Input::QueueMouseButton(0, true, {360, 700});
+    world.Tick(1.f / 60);
+    Input::QueueMouseMove({360, 760});
+    world.Tick(1.f / 60);
+    EXPECT_FLOAT_EQ(scroll->offset(), 60);
+    Input::QueueMouseButton(0, false, {360, 760});
+    world.Tick(1.f / 60);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(ScrollRect::dragging());
 }

@@ -207,6 +207,56 @@ TEST(HttpServer, SocialStandInSpeaksTheGraphShapes) {
     EXPECT_EQ(server.app.gateway().faults(), 0u);
 }
 
+class SocialAccounts : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(SocialAccounts, PlayersCreateAccountsAndAddFriendsByIdOrName) {
+    FreshStorage storage(GetParam());
+    Running server(TestServeOptions(storage.options()));
+    S::Store& store = server.app.store();
+    S::DevSocial::CreateUser(store, "bob", "Bob", "", "", "pw-bob");
+    S::DevSocial::CreateUser(store, "cat1", "Cat", "", "", "");
+    S::DevSocial::CreateUser(store, "cat2", "Cat", "", "", "");
+    auto c = server.Client();
+    const char* form = "application/x-www-form-urlencoded";
+
+    auto made = c.Post("/social/accounts", "username=ann&password=pw-ann&name=Ann&scope=user_friends", form);
+    ASSERT_EQ(made->status, 200) << made->body;
+    Json account = Parse(made->body);
+    EXPECT_EQ(account["user_id"], "ann");
+    EXPECT_EQ(account["granted_scopes"], "public_profile,user_friends");
+    httplib::Headers auth{{"Authorization", "Bearer " + account["access_token"].get<std::string>()}};
+    EXPECT_EQ(Parse(c.Get("/social/me", auth)->body)["name"], "Ann");
+
+    // A taken name never changes the account that holds it.
+    struct Refused {
+        const char* body;
+        const char* why;
+    };
+    for (const Refused& r : {Refused{"username=bob&password=stolen", "taken"},
+                             Refused{"username=bad/name&password=x", "plain name"},
+                             Refused{"username=eve&password=", "a password"}})
+        EXPECT_EQ(c.Post("/social/accounts", r.body, form)->status, 400) << r.why;
+    EXPECT_EQ(c.Post("/social/oauth/access_token", "username=bob&password=pw-bob", form)->status, 200);
+
+    auto add = [&](const std::string& who) { return c.Post("/social/me/friends", auth, "friend=" + who, form); };
+    auto byId = add("bob");
+    ASSERT_EQ(byId->status, 200) << byId->body;
+    EXPECT_EQ(Parse(byId->body)["name"], "Bob");
+    EXPECT_TRUE(store.AreFriends("ann", "bob") && store.AreFriends("bob", "ann"));
+    EXPECT_EQ(add("Cat")->status, 400);       // two players have that name
+    EXPECT_EQ(add("nobody")->status, 404);
+    EXPECT_EQ(add("ann")->status, 400);       // oneself
+    EXPECT_EQ(c.Post("/social/me/friends", "friend=bob", form)->status, 400);  // signed in only
+    S::DevSocial::CreateUser(store, "dan", "Dan the Baker", "", "", "");
+    auto byName = add("Dan%20the%20Baker");
+    ASSERT_EQ(byName->status, 200) << byName->body;
+    EXPECT_EQ(Parse(byName->body)["id"], "dan");
+    EXPECT_EQ(store.CountFriends("ann"), 2u);
+    EXPECT_EQ(server.app.gateway().faults(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SocialAccounts, ::testing::Values(Backend::Sqlite, Backend::Postgres), BackendName);
+
 TEST(HttpServer, GatewayChecksTokensWithAnotherServersTokenCheck) {
     FreshStorage socialStorage(Backend::Sqlite), gatewayStorage(Backend::Sqlite);
     Running social(TestServeOptions(socialStorage.options()));
