@@ -21,6 +21,7 @@
 #include "engine/services/ad_service.h"
 #include "platform/ads/house_ad_service.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/services/desktop_services.h"
 
 using namespace Kestrel;
 
@@ -34,6 +35,22 @@ struct HouseAdverts {
     HouseAdverts() { Engine::AdService::Install(&service); }
     ~HouseAdverts() { Engine::AdService::Install(nullptr); }
 };
+
+// The desktop's stand-ins for the phone's services (notifications, sharing, game services, the
+// event log) while a game with pages runs; shares take their picture from the platform's last
+// frame.
+std::unique_ptr<Platform::DesktopServices> OpenDesktopServices(Platform::SdlPlatform& platform) {
+    Platform::DesktopServicesOptions options;
+    options.analytics = Platform::AnalyticsEnabledByEnvironment();
+    options.frameSource = [&platform](Platform::FrameImage& frame, std::string* error) {
+        if (!platform.ReadPixels(frame.argb, frame.width, frame.height)) {
+            if (error) *error = "the frame could not be read";
+            return false;
+        }
+        return true;
+    };
+    return std::make_unique<Platform::DesktopServices>(std::move(options));
+}
 
 int RunHeadless(const App::Options& o) {
     Engine::Application::isHeadless = true;
@@ -62,6 +79,7 @@ int RunWindowed(const App::Options& o) {
     // the network as present, so that they play the same on every machine.
     Engine::Application::SetNetworkProbe(std::make_shared<Engine::SystemNetworkProbe>());
     HouseAdverts adverts;
+    std::unique_ptr<Platform::DesktopServices> services = OpenDesktopServices(platform);
     Engine::World world;
     App::WindowedGame game(o);
     if (!game.Start(world, &error)) {
@@ -92,6 +110,7 @@ int RunScreenshot(const App::Options& o) {
         return 1;
     }
     HouseAdverts adverts;
+    std::unique_ptr<Platform::DesktopServices> services = OpenDesktopServices(platform);
     Engine::World world;
     App::WindowedGame game(o);
     if (!game.Start(world, &error)) {

@@ -49,8 +49,10 @@ inline constexpr const char BoosterSelect[] = "BoosterSelect";
 inline constexpr const char Pause[] = "Pause";
 inline constexpr const char SettingsInGame[] = "SettingsInGame";
 inline constexpr const char StoreBooster[] = "StoreBooster";
+inline constexpr const char Settings[] = "Settings";
+inline constexpr const char GameServices[] = "GameServices";
 
-inline constexpr std::array<std::string_view, 43> all = {
+inline constexpr std::array<std::string_view, 45> all = {
     Loading,
     LoadingSimple,
     TitleUI,
@@ -94,6 +96,8 @@ inline constexpr std::array<std::string_view, 43> all = {
     Pause,
     SettingsInGame,
     StoreBooster,
+    Settings,
+    GameServices,
 };
 
 }  // namespace Kestrel::Pages
