@@ -1,7 +1,5 @@
 #include "game/services/slider_value_from_memory.h"
 
-#include <cmath>
-
 #include "engine/game_object.h"
 #include "game/profile/kestrel_prefs.h"
 #include "game/shell/behaviour_params.h"
@@ -11,9 +9,8 @@ namespace Kestrel {
 void SliderValueFromMemory::OnEnable() {
     Engine::Slider* s = slider.get();
     if (!s || key.empty()) return;
-    // Nothing stored yet (or nothing usable): the slider keeps the value it was laid out with.
-    const double stored = KestrelPrefs::GetFloat(key, s->value);
-    if (std::isfinite(stored)) s->SetValue(static_cast<float>(stored));
+    // Nothing stored yet: the slider keeps the value it was laid out with.
+    s->SetValue(static_cast<float>(KestrelPrefs::GetFloat(key, s->value)));
 }
 
 bool SliderValueFromMemory::Build(Engine::GameObject& element, const Engine::Json& params, std::string* error) {
