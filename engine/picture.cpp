@@ -29,6 +29,18 @@ void OnJpegError(j_common_ptr info) {
 
 void IgnoreJpegMessage(j_common_ptr) {}
 
+jpeg_error_mgr* PrepareErrors(JpegError& err) {
+    jpeg_error_mgr* base = jpeg_std_error(&err.base);
+    err.base.error_exit = OnJpegError;
+    err.base.output_message = IgnoreJpegMessage;
+    err.message[0] = 0;
+    return base;
+}
+
+void TakeMessage(char* out, size_t size, const JpegError& err, const char* otherwise) {
+    std::snprintf(out, size, "%s", err.message[0] ? err.message : otherwise);
+}
+
 struct JpegPixels {
     unsigned char* rgb = nullptr;  // malloc'd, width * height * 3
     int width = 0;
@@ -40,12 +52,9 @@ struct JpegPixels {
 bool DecodeJpegRaw(const unsigned char* data, size_t size, JpegPixels* out) {
     jpeg_decompress_struct info;
     JpegError err;
-    info.err = jpeg_std_error(&err.base);
-    err.base.error_exit = OnJpegError;
-    err.base.output_message = IgnoreJpegMessage;
-    err.message[0] = 0;
+    info.err = PrepareErrors(err);
     if (setjmp(err.jump)) {
-        std::snprintf(out->error, sizeof out->error, "%s", err.message[0] ? err.message : "not a JPEG picture");
+        TakeMessage(out->error, sizeof out->error, err, "not a JPEG picture");
         jpeg_destroy_decompress(&info);
         std::free(out->rgb);
         out->rgb = nullptr;
@@ -96,12 +105,9 @@ struct JpegOutput {
 bool EncodeJpegRaw(const unsigned char* rgb, int width, int height, int quality, JpegOutput* out) {
     jpeg_compress_struct info;
     JpegError err;
-    info.err = jpeg_std_error(&err.base);
-    err.base.error_exit = OnJpegError;
-    err.base.output_message = IgnoreJpegMessage;
-    err.message[0] = 0;
+    info.err = PrepareErrors(err);
     if (setjmp(err.jump)) {
-        std::snprintf(out->error, sizeof out->error, "%s", err.message[0] ? err.message : "JPEG encoding failed");
+        TakeMessage(out->error, sizeof out->error, err, "JPEG encoding failed");
         jpeg_destroy_compress(&info);
         return false;
     }

@@ -26,12 +26,15 @@ namespace {
 
 UserProfile* LiveProfile() { return ProfileAssistant::main ? ProfileAssistant::main->local_profile.get() : nullptr; }
 
-// Puts the rating prompt off by `days` and keeps that, so that a restart does not bring it back.
-void PutRatingOff(double days) {
-    UserProfile* profile = LiveProfile();
-    if (!profile) return;
-    profile->rateit_time = Engine::DateTime::Now().AddDays(days);
-    ProfileAssistant::main->SaveUserInventory();
+// An answer to a prompt: no more of it this run, the next one `days` away (kept, so that a
+// restart does not bring it back), and the answer tracked.
+void Answer(bool& offered, double days, const char* tracked) {
+    offered = true;
+    if (UserProfile* profile = LiveProfile()) {
+        profile->rateit_time = Engine::DateTime::Now().AddDays(days);
+        ProfileAssistant::main->SaveUserInventory();
+    }
+    ServiceAssistant::TrackButton(tracked);
 }
 
 }  // namespace
@@ -99,22 +102,12 @@ bool ServiceAssistant::ShowRateIt() {
 
 void ServiceAssistant::RateIt() {
     Open(GetAppLink(), "store page");
-    rate_it_showed = true;
-    PutRatingOff(7);
-    TrackButton("rateit");
+    Answer(rate_it_showed, 7, "rateit");
 }
 
-void ServiceAssistant::RateLater() {
-    rate_it_showed = true;
-    PutRatingOff(2);
-    TrackButton("ratelater");
-}
+void ServiceAssistant::RateLater() { Answer(rate_it_showed, 2, "ratelater"); }
 
-void ServiceAssistant::RateNoThanks() {
-    rate_it_showed = true;
-    PutRatingOff(1);
-    TrackButton("ratenothanks");
-}
+void ServiceAssistant::RateNoThanks() { Answer(rate_it_showed, 1, "ratenothanks"); }
 
 // ---- links --------------------------------------------------------------------------------------
 
@@ -131,17 +124,9 @@ void ServiceAssistant::VisitFanpage() {
     TrackButton("visitfanpage");
 }
 
-void ServiceAssistant::VisitLater() {
-    visit_fanpage_showed = true;
-    PutRatingOff(1);
-    TrackButton("visitfanpagelater");
-}
+void ServiceAssistant::VisitLater() { Answer(visit_fanpage_showed, 1, "visitfanpagelater"); }
 
-void ServiceAssistant::VisitNoThanks() {
-    visit_fanpage_showed = true;
-    PutRatingOff(1);
-    TrackButton("visitfanpagenothanks");
-}
+void ServiceAssistant::VisitNoThanks() { Answer(visit_fanpage_showed, 1, "visitfanpagenothanks"); }
 
 void ServiceAssistant::HelpShiftSupport() {
     Open(settings.helpDesk, "help desk");

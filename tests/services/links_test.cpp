@@ -8,7 +8,6 @@
 
 #include "game/profile/kestrel_prefs.h"
 #include "game/profile/project_parameters.h"
-#include "game/profile/social_state.h"
 #include "game/profile/server_assistant.h"
 #include "game/services/game_services_list.h"
 #include "engine/ui/graphic.h"
@@ -20,27 +19,7 @@ namespace {
 using Kestrel::Engine::RuntimePlatform;
 using Kestrel::Engine::SystemLanguage;
 
-class SignedIn final : public Kestrel::ISocialState {
-public:
-    bool initialized = true;
-    bool loggedIn = true;
-    bool IsInitialized() const override { return initialized; }
-    bool IsLoggedIn() const override { return loggedIn; }
-    std::string FbId() const override { return "10002"; }
-    std::string AccessToken() const override { return "token"; }
-    std::string UserName() const override { return "Mina"; }
-    std::string Email() const override { return ""; }
-};
-
-class Links : public ServicesTest {
-protected:
-    void TearDown() override {
-        Kestrel::SocialState::Uninstall(&social);
-        Application::SetLocalServicesOnly(false);
-        ServicesTest::TearDown();
-    }
-    SignedIn social;
-};
+class Links : public ServicesTest {};
 
 TEST_F(Links, EachLinkOpensItsAddressAndIsTracked) {
     Show("Settings");

@@ -79,6 +79,26 @@ TEST_F(RatePrompt, EachAnswerPutsThePromptOffAndIsTracked) {
     }
 }
 
+TEST_F(RatePrompt, TheFanPagesAnswersPutThePromptsOffByADay) {
+    using Call = void (Kestrel::ServiceAssistant::*)();
+    struct Case {
+        Call call;
+        const char* tracked;
+    } cases[] = {{&Kestrel::ServiceAssistant::VisitLater, "visitfanpagelater"},
+                 {&Kestrel::ServiceAssistant::VisitNoThanks, "visitfanpagenothanks"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tracked);
+        events.events.clear();
+        services().visit_fanpage_showed = false;
+        (services().*c.call)();
+        EXPECT_TRUE(services().visit_fanpage_showed);
+        EXPECT_EQ(profile().rateit_time, Now().AddDays(1));
+        ASSERT_EQ(Tracked("c_button").size(), 1u);
+        EXPECT_EQ(Options(Tracked("c_button")[0]).back(), c.tracked);
+    }
+    EXPECT_TRUE(opened.empty());
+}
+
 TEST_F(RatePrompt, ComesBeforeTheNextLevelAndTheAnswerGoesOnToIt) {
     Kestrel::FieldAssistant& field = *fx->scene.Get<Kestrel::FieldAssistant>();
     Kestrel::Engine::RoutineHandle stage = field.LoadEpisode(0);

@@ -17,16 +17,6 @@
 namespace ServicesTests {
 namespace {
 
-class NotReady final : public Kestrel::ISocialState {
-public:
-    bool IsInitialized() const override { return false; }
-    bool IsLoggedIn() const override { return false; }
-    std::string FbId() const override { return ""; }
-    std::string AccessToken() const override { return ""; }
-    std::string UserName() const override { return ""; }
-    std::string Email() const override { return ""; }
-};
-
 using Params = std::vector<std::pair<std::string, std::string>>;
 
 class TrackedEvents : public ServicesTest {
@@ -59,7 +49,8 @@ TEST_F(TrackedEvents, AnEventCarriesTheInstallDateTodayAndItsOptionsInOrder) {
 }
 
 TEST_F(TrackedEvents, NothingIsKeptUntilTheSocialLayerIsReady) {
-    NotReady social;
+    social.initialized = false;
+    social.loggedIn = false;
     Kestrel::SocialState::Install(&social);
     Kestrel::Tracking::LogEvent("c_scene_title", {"play"});
     Kestrel::SocialState::Uninstall(&social);
@@ -138,30 +129,38 @@ TEST_F(TrackedEvents, TheTermsAcceptedAndPlayStartedFromTheTitle) {
 }
 
 TEST_F(TrackedEvents, TheFirstSwapOfALevelSchedulesTheLivesFullNotification) {
-    ASSERT_TRUE(Play());
-    Settle();
-    // As the life clock keeps it while lives are full: the next refill a whole interval away.
-    profile()["life"] = 5;
-    profile().next_life_time = Now().AddMinutes(30);
-    notifications.calls.clear();
-    session().ReduceMovesByUser(1);
-    ASSERT_EQ(notifications.pendingByKind.count("noti_lifefull"), 1u);
-    EXPECT_DOUBLE_EQ(notifications.pendingByKind.at("noti_lifefull").delaySeconds, 30 * 60);
-    // Later swaps of the level take nothing and schedule nothing.
-    notifications.calls.clear();
-    session().ReduceMovesByUser(1);
-    EXPECT_TRUE(notifications.calls.empty());
-}
-
-TEST_F(TrackedEvents, ALifeTakenFromMoreThanFullLivesLeavesNothingToAnnounce) {
-    ASSERT_TRUE(Play());
-    Settle();
-    profile()["life"] = 9;
-    profile().next_life_time = Now().AddMinutes(30);
-    notifications.calls.clear();
-    session().ReduceMovesByUser(1);
-    EXPECT_EQ(profile().Count("life"), 8);
-    EXPECT_TRUE(notifications.calls.empty());
+    struct Case {
+        const char* what;
+        int lives;
+        double delay;  // 0: nothing scheduled
+    } cases[] = {
+        {"full lives: full again one interval later", 5, 30 * 60},
+        {"one short: two intervals", 4, 60 * 60},
+        {"more than full before the level: still full, nothing to announce", 9, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Play());
+        Settle();
+        profile()["life"] = c.lives;
+        // As the life clock keeps it: the next refill a whole interval away.
+        profile().next_life_time = Now().AddMinutes(30);
+        notifications.pendingByKind.clear();
+        notifications.calls.clear();
+        session().ReduceMovesByUser(1);
+        EXPECT_EQ(profile().Count("life"), c.lives - 1);
+        if (c.delay == 0) {
+            EXPECT_TRUE(notifications.calls.empty());
+        } else {
+            ASSERT_EQ(notifications.pendingByKind.count("noti_lifefull"), 1u);
+            EXPECT_DOUBLE_EQ(notifications.pendingByKind.at("noti_lifefull").delaySeconds, c.delay);
+        }
+        // Later swaps of the level take nothing and schedule nothing.
+        notifications.calls.clear();
+        session().ReduceMovesByUser(1);
+        EXPECT_TRUE(notifications.calls.empty());
+        EXPECT_EQ(profile().Count("life"), c.lives - 1);
+    }
 }
 
 }  // namespace
