@@ -25,6 +25,7 @@
 #include "platform/ads/house_ad_service.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/social/graph_social_network.h"
+#include "platform/services/desktop_services.h"
 
 using namespace Kestrel;
 
@@ -54,6 +55,21 @@ struct SocialNetworkLayer {
         return o;
     }
 };
+// The desktop's stand-ins for the phone's services (notifications, sharing, game services, the
+// event log) while a game with pages runs; shares take their picture from the platform's last
+// frame.
+std::unique_ptr<Platform::DesktopServices> OpenDesktopServices(Platform::SdlPlatform& platform) {
+    Platform::DesktopServicesOptions options;
+    options.analytics = Platform::AnalyticsEnabledByEnvironment();
+    options.frameSource = [&platform](Platform::FrameImage& frame, std::string* error) {
+        if (!platform.ReadPixels(frame.argb, frame.width, frame.height)) {
+            if (error) *error = "the frame could not be read";
+            return false;
+        }
+        return true;
+    };
+    return std::make_unique<Platform::DesktopServices>(std::move(options));
+}
 
 int RunHeadless(const App::Options& o) {
     Engine::Application::isHeadless = true;
@@ -87,6 +103,7 @@ int RunWindowed(const App::Options& o) {
     backend.Ready();
     HouseAdverts adverts;
     SocialNetworkLayer social;
+    std::unique_ptr<Platform::DesktopServices> services = OpenDesktopServices(platform);
     Engine::World world;
     App::WindowedGame game(o);
     if (!game.Start(world, &error)) {
@@ -121,6 +138,7 @@ int RunScreenshot(const App::Options& o) {
     if (o.withBackend) backend.Ready();
     HouseAdverts adverts;
     SocialNetworkLayer social;
+    std::unique_ptr<Platform::DesktopServices> services = OpenDesktopServices(platform);
     Engine::World world;
     App::WindowedGame game(o);
     if (!game.Start(world, &error)) {

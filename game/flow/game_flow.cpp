@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/input.h"
 #include "game/board/field_assistant.h"
 #include "game/board/level.h"
 #include "game/board/level_profile.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/sync_assistant.h"
 #include "game/profile/user_profile.h"
-#include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/page_names.h"
 #include "game/shell/ui_assistant.h"
@@ -102,17 +100,6 @@ void GameFlow::StartLevel() {
         return;
     }
     field->StartLevel();
-}
-
-void GameFlow::Update() {
-    if (!Engine::Input::GetKeyDown(Engine::KeyCode::Escape) && !Engine::Input::GetKeyDown(Engine::KeyCode::P)) return;
-    UIAssistant* ui = UIAssistant::main;
-    SessionAssistant* session = SessionAssistant::main;
-    if (!ui || !session || !session->isPlaying || !CPanel::Settled()) return;
-    if (ui->CurrentPage == Pages::Field)
-        session->ShowPausePopup();
-    else if (ui->CurrentPage == Pages::Pause || ui->CurrentPage == Pages::SettingsInGame)
-        ui->ShowPage(Pages::Field);
 }
 
 }  // namespace Kestrel

@@ -1,8 +1,7 @@
 #pragma once
 // What happens between the pages that play shows by itself: the title, the start of play from
 // it, a level file played on its own, a page opened at start (for screenshots and tests), and the
-// profile saved on every page change. Escape (the phone's back button) pauses a level and closes
-// the pause again.
+// profile saved on every page change.
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,7 +33,6 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
-    void Update() override;
 
 private:
     Engine::Routine OnOpenPage(std::string page);

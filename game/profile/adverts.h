@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/routine.h"
+#include "game/utils/enum_common.h"
 
 namespace Kestrel {
 
@@ -72,3 +73,32 @@ private:
 };
 
 }  // namespace Kestrel
+
+// Placements are reported by name.
+template <>
+struct Kestrel::Utils::EnumTraits<Kestrel::AdPlacement> {
+    using P = Kestrel::AdPlacement;
+    static constexpr std::pair<std::string_view, P> members[] = {
+        {"DefaultInterstitial", P::DefaultInterstitial},
+        {"DefaultRewardedVideo", P::DefaultRewardedVideo},
+        {"Startup", P::Startup},
+        {"Home_Screen", P::Home_Screen},
+        {"Main_Menu", P::Main_Menu},
+        {"Game_Screen", P::Game_Screen},
+        {"Achievements", P::Achievements},
+        {"Level_Complete", P::Level_Complete},
+        {"Level_Start", P::Level_Start},
+        {"Turn_Complete", P::Turn_Complete},
+        {"Quests", P::Quests},
+        {"Pause", P::Pause},
+        {"IAP_Store", P::IAP_Store},
+        {"Item_Store", P::Item_Store},
+        {"Game_Over", P::Game_Over},
+        {"LeaderBoard", P::LeaderBoard},
+        {"Settings", P::Settings},
+        {"Quit", P::Quit},
+        {"Extra_Moves", P::Extra_Moves},
+        {"Extra_Life", P::Extra_Life},
+        {"Double_Reward", P::Double_Reward},
+    };
+};

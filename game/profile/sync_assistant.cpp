@@ -17,6 +17,7 @@
 #include "game/profile/project_parameters.h"
 #include "game/profile/server_assistant.h"
 #include "game/profile/social_state.h"
+#include "game/profile/tracking.h"
 #include "game/profile/user_profile_utils.h"
 
 namespace Kestrel {
@@ -387,6 +388,7 @@ void SyncAssistant::StartImmediate() {
 }
 
 Engine::Routine SyncAssistant::OnStartImmediate() {
+    Tracking::LogEvent("c_scene_title", {"play"});
     ShowPage(kLoadingPage);
     auto settled = [this] { return PagesSettled(); };
     Engine::WaitUntil wait(settled);

@@ -9,6 +9,7 @@
 #include "game/profile/project_parameters.h"
 #include "game/profile/social_state.h"
 #include "game/profile/sync_assistant.h"
+#include "game/profile/tracking.h"
 
 namespace Kestrel {
 namespace {
@@ -78,7 +79,10 @@ void UserProfile::SubMovesPoint(bool bMax) {
     movesPoint = bMax ? minMovesPoint : std::max(movesPoint - movesMagni, minMovesPoint);
 }
 
-void UserProfile::AgreeTerms(int termsVersion) { agree_terms_version = termsVersion; }
+void UserProfile::AgreeTerms(int termsVersion) {
+    agree_terms_version = termsVersion;
+    Tracking::LogEvent("c_agreement", {"accept"});
+}
 
 bool UserProfile::IsAgeeTerms(int termsVersion) const { return agree_terms_version >= termsVersion; }
 

@@ -3,25 +3,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/date_time.h"
 #include "engine/json_full.h"
-#include "engine/services/analytics_sink.h"
-#include "engine/services/notification_service.h"
-#include "game/profile/kestrel_prefs.h"
 #include "game/profile/profile_assistant.h"
-#include "game/rewards/reward_texts.h"
+#include "game/profile/tracking.h"
 #include "game/shell/ui_assistant.h"
-#include "game/utils/enum_common.h"
-
-template <>
-struct Kestrel::Utils::EnumTraits<Kestrel::RewardServices::NotiType> {
-    using N = Kestrel::RewardServices::NotiType;
-    static constexpr std::pair<std::string_view, N> members[] = {
-        {"noti_lifefull", N::noti_lifefull},
-        {"noti_daily", N::noti_daily},
-        {"noti_hourly", N::noti_hourly},
-    };
-};
 
 namespace Kestrel {
 
@@ -66,24 +51,7 @@ std::string RewardServices::LevelText() {
     return p ? p->GetCurrentLevelString() : std::string();
 }
 
-void RewardServices::Track(std::string name, std::vector<std::string> options) {
-    const UserProfile* p = Profile();
-    const std::string installDate = p ? p->install_date : std::string();
-    Engine::AnalyticsSink::main().Log(
-        Engine::MakeTrackingEvent(std::move(name), installDate, Engine::DateTime::Now(), options));
-}
-
-void RewardServices::SendNotification(NotiType kind, double delaySeconds) {
-    if (!KestrelPrefs::GetBool(keyNotification, true)) return;
-    Engine::NotificationRequest request;
-    request.kind = Utils::EnumCommon::ToString(kind);
-    request.id = static_cast<int>(kind);
-    request.title = RewardTexts::Get("notification");
-    request.text = RewardTexts::Get(request.kind);
-    request.smallIcon = "icon_res";
-    request.delaySeconds = delaySeconds;
-    Engine::NotificationService::main().Schedule(request);
-}
+void RewardServices::Track(std::string name, std::vector<std::string> options) { Tracking::LogEvent(name, options); }
 
 void RewardServices::ShowPage(std::string_view page) {
     if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(page);

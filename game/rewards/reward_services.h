@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/json.h"
+#include "game/profile/local_notifications.h"
 #include "game/utils/enum_common.h"
 
 namespace Kestrel {
@@ -14,9 +15,7 @@ class UserProfile;
 
 class RewardServices {
 public:
-    // Local notification kinds; the name is also the key of the notification's text.
-    enum class NotiType : int { noti_lifefull = 0, noti_daily = 1, noti_hourly = 2 };
-    static constexpr std::string_view keyNotification = "set_Notification";
+    using NotiType = Kestrel::NotiType;
 
     // The list `member` of a configuration table's JSON object; false with the reason when the
     // text is not such an object.
@@ -42,12 +41,12 @@ public:
     // The current page's name in lower case, and the current level as analytics text.
     static std::string PageLower();
     static std::string LevelText();
-    // Hands a tracked event ("c_item_get" ...) with its options to the analytics sink.
+    // Hands a tracked event ("c_item_get" ...) with its options to the event log.
     static void Track(std::string name, std::vector<std::string> options);
 
     // Schedules the kind's notification `delaySeconds` from now, replacing a pending one of the
     // same kind; nothing while the player has switched notifications off.
-    static void SendNotification(NotiType kind, double delaySeconds);
+    static void SendNotification(NotiType kind, double delaySeconds) { LocalNotifications::Send(kind, delaySeconds); }
 
     // Shows a page through the page system (nothing when there is none).
     static void ShowPage(std::string_view page);

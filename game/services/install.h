@@ -1,6 +1,7 @@
 #pragma once
-// Adds the services around play to the main scene: the level map's popups when the player
-// comes back to it, and the page action that returns there.
+// Adds the services around play to the main scene: the level map's popups, the rating prompt,
+// links, sharing, game services, the event log, local notifications, the settings switches,
+// battery saving and the cross promotion, with their page actions and behaviours.
 namespace Kestrel {
 namespace Engine {
 class SceneContext;

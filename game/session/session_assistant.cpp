@@ -17,6 +17,8 @@
 #include "game/profile/profile_assistant.h"
 #include "game/profile/sync_assistant.h"
 #include "game/profile/project_parameters.h"
+#include "game/profile/local_notifications.h"
+#include "game/profile/tracking.h"
 #include "game/session/board_model.h"
 #include "game/session/control_assistant.h"
 #include "game/shell/audio_assistant.h"
@@ -288,6 +290,8 @@ void SessionAssistant::ReduceMovesByUser(int32_t decount) {
         if (profile && profile->Count("limitlife") == 0) {
             (*profile)["life"] -= 1;
             profiles->SaveUserInventory();
+            // Lives still full (more than the limit were held) leave nothing to announce.
+            if (const int refill = profiles->GetTotalRefillingTime(); refill > 0) LocalNotifications::Send(NotiType::noti_lifefull, refill);
             ItemCounter::RefreshAll();
         }
     }
@@ -403,6 +407,7 @@ Engine::Routine SessionAssistant::RandomAnimation() {
 // ---- leaving ------------------------------------------------------------------------------------------------
 void SessionAssistant::Quit() {
     StopAllCoroutines();
+    Tracking::LogOnScreen("c_button", {"quit"});
     StartCoroutine(QuitRoutine());
 }
 

@@ -11,6 +11,7 @@
 #include "game/profile/adverts.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/project_parameters.h"
+#include "game/profile/tracking.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/audio_assistant.h"
 #include "game/shell/c_panel.h"
@@ -113,6 +114,7 @@ void SessionAssistant::AddExtraMoves(int32_t baseSeed) {
     ProfileAssistant::main->SaveUserInventory();
     ItemCounter::RefreshAll();
     Continue();
+    Tracking::LogOnScreen("c_item_use", {"coins", std::to_string(cost)});
 }
 
 void SessionAssistant::AddExtraVideoMoves() {
@@ -136,6 +138,7 @@ Engine::Routine SessionAssistant::ExtraVideoMovesRoutine() {
     auto settled = [] { return CPanel::Settled(); };
     if (!settled()) co_await Engine::WaitUntil(settled);
     Continue();
+    Tracking::LogOnScreen("c_ad_reward", {"moves", "3"});
 }
 
 void SessionAssistant::AddExtraTime() {

@@ -5,6 +5,7 @@
 #include "game/board/level.h"
 #include "game/board/level_profile.h"
 #include "game/profile/profile_assistant.h"
+#include "game/profile/tracking.h"
 #include "game/profile/user_profile.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
@@ -52,6 +53,7 @@ Engine::Routine SessionAssistant::NextLevelRoutine(int32_t level) {
         co_await Engine::WaitUntil(CPanel::Settled);
     }
     if (applyMapBackground) applyMapBackground(level);
+    Tracking::LogAtLevel("c_scene_win", {"next"});
     if (!Level::LoadLevel(level, true)) ShowPage(Pages::LevelList);
 }
 

@@ -1,6 +1,7 @@
 // The end of a level: the remaining moves burnt into bombs and set off, the win written to the
 // profile, the loss, and starting the level again from its result page.
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "game/profile/profile_assistant.h"
 #include "game/profile/server_assistant.h"
 #include "game/profile/sync_assistant.h"
+#include "game/profile/tracking.h"
 #include "game/profile/user_profile.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/audio_assistant.h"
@@ -36,6 +38,13 @@ void ShowPage(std::string_view page) {
 UserProfile* LiveProfile() { return ProfileAssistant::main ? ProfileAssistant::main->local_profile.get() : nullptr; }
 
 bool UnlimitedLives(const UserProfile& profile) { return profile.Count("limitlife") != 0; }
+
+// "i_scene_win_0000": results are counted per thousand levels.
+std::string ResultEventName(const char* prefix, int32_t level) {
+    char block[16];
+    std::snprintf(block, sizeof block, "%04d", level / 1000);
+    return prefix + std::string(block);
+}
 
 // Sets a bomb off as the player's last moves do: in a new event, spreading its cell's jam.
 void SetOff(Chip* bomb) {
@@ -142,6 +151,7 @@ Engine::Routine SessionAssistant::YouWinMoves() {
     if (ServerAssistant* server = ServerAssistant::main) server->UpdateGameInfo();
     if (ProfileAssistant* profiles = ProfileAssistant::main) profiles->SaveUserInventory();
     if (SyncAssistant* sync = SyncAssistant::main) sync->SynchronizeAsync(false);
+    Tracking::LogAtLevel(ResultEventName("i_scene_win_", number), {"get", "0", std::to_string(level ? level->limit : 0), std::to_string(remainMoves)});
     result = Result::Win;
 }
 
@@ -159,6 +169,7 @@ Engine::Routine SessionAssistant::YouWinTime() {
     ShowPage(Pages::YouWin);
     if (ServerAssistant* server = ServerAssistant::main) server->UpdateTournamentInfo();
     if (ProfileAssistant* profiles = ProfileAssistant::main) profiles->SaveUserInventory();
+    Tracking::LogEvent("i_scene_tournament", {"done"});
     result = Result::Win;
 }
 
@@ -172,6 +183,8 @@ void SessionAssistant::ShowLosePopup() {
         AchievementEvents::Register("game_lose");
     }
     ShowPage(Pages::YouLose);
+    const std::shared_ptr<LevelProfile> level = LevelProfile::main;
+    Tracking::LogAtLevel(ResultEventName("i_scene_lose_", level ? level->level : 0), {"get", "0", std::to_string(level ? level->limit : 0), "0"});
     result = Result::Lose;
 }
 
@@ -180,6 +193,7 @@ void SessionAssistant::RestartLevel() {
     if (FieldAssistant* field = FieldAssistant::main) field->RemoveField();
     StopAllCoroutines();
     isPlaying = false;
+    Tracking::LogAtLevel("c_scene_lose", {"retry"});
     // The level in play once more, from its start page (outside the registry too: a level played
     // from a file).
     if (!Level::OpenLevel(false)) ShowPage(Pages::LevelList);

@@ -24,14 +24,6 @@ void RegisterActions() {
     RegisterAction("ShowPreviousPage", [](const std::string&) {
         if (UIAssistant* ui = UIAssistant::main; ui && CPanel::Settled()) ui->ShowPreviousPage();
     });
-    RegisterAction("Music", [](const std::string& on) {
-        if (AudioAssistant* audio = AudioAssistant::main) audio->SetMusicOn(on == "on");
-    });
-    RegisterAction("SFX", [](const std::string& on) {
-        if (AudioAssistant* audio = AudioAssistant::main) audio->SetSfxOn(on == "on");
-    });
-    UIElements::RegisterState("Music", [] { return AudioAssistant::main && AudioAssistant::main->isMusicOn; });
-    UIElements::RegisterState("SFX", [] { return AudioAssistant::main && AudioAssistant::main->isSfxOn; });
 }
 }  // namespace
 

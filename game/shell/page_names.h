@@ -52,8 +52,10 @@ inline constexpr const char BoosterSelect[] = "BoosterSelect";
 inline constexpr const char Pause[] = "Pause";
 inline constexpr const char SettingsInGame[] = "SettingsInGame";
 inline constexpr const char StoreBooster[] = "StoreBooster";
+inline constexpr const char Settings[] = "Settings";
+inline constexpr const char GameServices[] = "GameServices";
 
-inline constexpr std::array<std::string_view, 46> all = {
+inline constexpr std::array<std::string_view, 48> all = {
     Loading,
     LoadingSimple,
     TitleUI,
@@ -100,6 +102,8 @@ inline constexpr std::array<std::string_view, 46> all = {
     Pause,
     SettingsInGame,
     StoreBooster,
+    Settings,
+    GameServices,
 };
 
 }  // namespace Kestrel::Pages

@@ -7,6 +7,7 @@
 #include "engine/time.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/project_parameters.h"
+#include "game/profile/tracking.h"
 #include "game/session/session_assistant.h"
 #include "game/utils/utils.h"
 
@@ -182,6 +183,7 @@ Engine::Routine AdsAssistantS::RewardedVideoRoutine(Placement placement) {
     rewardedAd->Show();
     auto showing = [this] { return rewardStatus == RewardStatus::STARTED; };
     co_await Engine::WaitWhile(showing);
+    Tracking::LogOnScreen("i_ad_reward", {Utils::EnumCommon::ToString(placement)});
 }
 
 // ---- interstitial -----------------------------------------------------------------------------
@@ -233,6 +235,7 @@ void AdsAssistantS::ShowInterstitial(Placement placement, bool showNow) {
     }
     current_placement_interstitial = placement;
     interstitial->Show();
+    Tracking::LogOnScreen("i_ad_interstitial", {Utils::EnumCommon::ToString(placement)});
 }
 
 // ---- banner -----------------------------------------------------------------------------------
@@ -249,6 +252,7 @@ void AdsAssistantS::ShowBanner() {
         bannerView->Load(CreateRequest());
     }
     bannerView->Show();
+    Tracking::LogEvent("i_ad_banner", {Tracking::ScreenText()});
 }
 
 void AdsAssistantS::HideBanner() {

@@ -7,6 +7,7 @@
 #include "game/profile/item_counter.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/project_parameters.h"
+#include "game/profile/tracking.h"
 #include "game/shell/audio_assistant.h"
 
 namespace Kestrel {
@@ -140,6 +141,7 @@ bool StoreAssistant::Purchase(int32_t seedsCount, const std::string& /*goodId*/,
         if (id == "limitlife") profile->RefillLimitlifeTime(count);
     }
     Bought();
+    for (const auto& [id, count] : goods) Tracking::LogOnScreen("c_item_get", {id, std::to_string(count)});
     return true;
 }
 

@@ -42,7 +42,7 @@ std::pair<std::string, std::string> PictureOf(const FBUserInfo& person) {
     if (person.friendtype == FriendType::NPC) return {CompanionPicture(person.id), ""};
     if (person.img_url.empty() || person.is_silhouette) return {StandIn(person.id), ""};
     if (WebTextureCacheAssistant* cache = WebTextureCacheAssistant::main; cache && cache->imageCache.count(person.img_url))
-        return {Engine::PictureRegistry::SpriteName(person.img_url), ""};
+        return {Engine::Pictures::NameOf(person.img_url), ""};
     return {"", person.img_url};
 }
 
@@ -57,7 +57,7 @@ void Show(Part* part, const FBUserInfo& person) {
     // Until the download is in, the placeholder of the row (or avatar) stays.
     const Engine::Ref<Part> target(part);
     cache->Fetch(url, [target, url](std::shared_ptr<const Engine::Picture> picture) {
-        if (Part* p = target.get(); p && picture) p->sprite = Engine::PictureRegistry::SpriteName(url);
+        if (Part* p = target.get(); p && picture) p->sprite = Engine::Pictures::NameOf(url);
     });
 }
 }  // namespace

@@ -63,7 +63,7 @@ Engine::Routine WebTextureCacheAssistant::GetTexture(std::string url, Callback c
         if (auto it = requestCache.find(url); it != requestCache.end() && it->second == download) requestCache.erase(it);
         if (download->picture) {
             auto [it, added] = imageCache.emplace(url, download->picture);
-            if (added) Engine::PictureRegistry::Register(Engine::PictureRegistry::SpriteName(url), it->second);
+            if (added) Engine::Pictures::Register(Engine::Pictures::NameOf(url), it->second);
             if (callback) callback(it->second);
             co_return;
         }

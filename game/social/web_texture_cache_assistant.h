@@ -1,7 +1,7 @@
 #pragma once
 // Friends' pictures, downloaded once per run: each URL is fetched at most once at a time (later
 // askers wait on the download in flight), tried up to four times, decoded and kept for the rest
-// of the run. A kept picture is drawn by the sprite name PictureRegistry::SpriteName(url).
+// of the run. A kept picture is drawn by the sprite name Pictures::NameOf(url).
 #include <functional>
 #include <map>
 #include <memory>

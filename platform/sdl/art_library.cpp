@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "engine/log.h"
+#include "engine/picture.h"
 #include "platform/sdl/art_paint.h"
 
 namespace Kestrel::Platform {
@@ -204,17 +205,49 @@ const ArtInfo& ArtLibrary::Resolve(std::string_view name, std::string_view skin)
         if (const ArtInfo* v = cat.Find(scratch_)) return *v;
     }
     if (const ArtInfo* a = cat.Find(name)) return *a;
-    if (Engine::PictureRegistry::IsPictureName(name)) {
-        scratch_.assign(name);
-        if (auto it = pictures_.find(scratch_); it != pictures_.end()) return *it->second;
-        if (auto picture = Engine::PictureRegistry::Find(name))
-            return *(pictures_[scratch_] = std::make_unique<ArtInfo>(PictureArt(scratch_, std::move(picture))));
-    }
+    if (const ArtInfo* picture = PictureArt(name)) return *picture;
     if (!name.empty()) {
         scratch_.assign(name);
         if (reported_.insert(scratch_).second) Engine::Log::Warning("no art named '" + scratch_ + "'; drawing a placeholder");
     }
     return cat.placeholder();
+}
+
+const ArtInfo* ArtLibrary::PictureArt(std::string_view name) {
+    if (!Engine::Pictures::IsPictureName(name)) return nullptr;
+    if (auto it = pictures_.find(name); it != pictures_.end()) return it->second.get();
+    std::shared_ptr<const Engine::Picture> picture = Engine::Pictures::Find(name);
+    if (!picture || picture->width <= 0 || picture->height <= 0) return nullptr;
+    if (Engine::Pictures::IsPhotoName(name))
+        return (pictures_[std::string(name)] = std::make_unique<ArtInfo>(Platform::PictureArt(std::string(name), std::move(picture)))).get();
+    auto art = std::make_unique<ArtInfo>();
+    art->name = std::string(name);
+    art->aspect = float(picture->width) / float(picture->height);
+    art->group = "Pictures";
+    art->paint = [picture](cairo_t* cr, int w, int h) {
+        // cairo takes premultiplied pixels; the picture's are straight.
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, picture->width);
+        std::vector<unsigned char> data(size_t(stride) * size_t(picture->height));
+        for (int y = 0; y < picture->height; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(data.data() + size_t(y) * size_t(stride));
+            for (int x = 0; x < picture->width; ++x) {
+                const uint32_t p = picture->argb[size_t(y) * size_t(picture->width) + size_t(x)];
+                const uint32_t a = p >> 24;
+                const uint32_t r = ((p >> 16) & 0xff) * a / 255, g = ((p >> 8) & 0xff) * a / 255, b = (p & 0xff) * a / 255;
+                row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+            }
+        }
+        cairo_surface_t* source = cairo_image_surface_create_for_data(data.data(), CAIRO_FORMAT_ARGB32, picture->width,
+                                                                      picture->height, stride);
+        cairo_save(cr);
+        cairo_scale(cr, double(w) / picture->width, double(h) / picture->height);
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(source);
+    };
+    return pictures_.emplace(std::string(name), std::move(art)).first->second.get();
 }
 
 TextureRegion ArtLibrary::Get(const ArtInfo& art, float w, float h, int quarter, bool mirror, bool steady) {

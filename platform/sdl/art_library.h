@@ -114,8 +114,8 @@ public:
     ArtLibrary(const ArtLibrary&) = delete;
     ArtLibrary& operator=(const ArtLibrary&) = delete;
 
-    // "<name>#<skin>" when the catalogue has it, else `name`; an unknown name gives the
-    // placeholder and is logged once.
+    // "<name>#<skin>" when the catalogue has it, else `name`; a picture's name (Engine::Pictures)
+    // gives that picture; an unknown name gives the placeholder and is logged once.
     const ArtInfo& Resolve(std::string_view name, std::string_view skin = {});
     // The art at w x h pixels (its own axes), turned by `quarter` clockwise quarter turns after
     // an optional top-to-bottom mirror. A size asked for in several frames is painted at exactly
@@ -189,9 +189,10 @@ private:
     std::vector<Page> pages_;
     std::vector<SDL_Texture*> loose_;  // rasters too big for a page
     std::unordered_set<std::string> reported_;
-    // Downloaded pictures, made into art the first time they are drawn (never released: the
-    // registry keeps their pixels for the run anyway).
-    std::unordered_map<std::string, std::unique_ptr<ArtInfo>> pictures_;
+    // Art made for the pictures asked for by name, kept for as long as the library (a name is
+    // never given to another picture).
+    std::map<std::string, std::unique_ptr<ArtInfo>, std::less<>> pictures_;
+    const ArtInfo* PictureArt(std::string_view name);
     std::string scratch_;
     size_t rasters_ = 0;
 };

@@ -497,6 +497,24 @@ void ShareSymbol(cairo_t* cr) {
     }
 }
 
+void GearSymbol(cairo_t* cr) {
+    // Eight flat teeth round a ring, the hole showing the medallion through.
+    const double cx = 0.5, cy = 0.5, inner = 0.17, outer = 0.245;
+    for (int k = 0; k < 8; ++k) {
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_rotate(cr, k * 3.14159265358979 / 4);
+        RoundedRect(cr, -0.045, -outer, 0.09, 0.1, 0.02);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    CirclePath(cr, cx, cy, inner + 0.02);
+    CirclePath(cr, cx, cy, 0.075);
+    cairo_fill(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+}
+
 // A medallion in `base` with a symbol; `art` paints a picture of another painter instead.
 void Medallion(cairo_t* cr, int w, int h, Rgb base, const std::function<void(cairo_t*, int, int)>& symbol) {
     Unit u(cr, w, h);
@@ -560,6 +578,7 @@ void RegisterRewardArt(ArtCatalog& c) {
     Add(c, "CalendarIcon", [](cairo_t* cr, int w, int h) { Medallion(cr, w, h, kMint, [](cairo_t* k, int, int) { CalendarSymbol(k); }); });
     Add(c, "TrophyIcon", [](cairo_t* cr, int w, int h) { Medallion(cr, w, h, {0.4, 0.55, 0.95}, TrophySymbol); });
     Add(c, "QuestScroll", [](cairo_t* cr, int w, int h) { Medallion(cr, w, h, {0.95, 0.6, 0.25}, [](cairo_t* k, int, int) { ScrollSymbol(k); }); });
+    Add(c, "SettingsIcon", [](cairo_t* cr, int w, int h) { Medallion(cr, w, h, {0.55, 0.45, 0.75}, [](cairo_t* k, int, int) { GearSymbol(k); }); });
 
     const std::vector<std::pair<const char*, std::pair<Rgb, Symbol>>> medals = {
         {"use_booster", {{0.55, 0.35, 0.85}, inset(wand, 0.22, 0.22, 0.56)}},

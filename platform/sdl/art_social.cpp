@@ -197,9 +197,9 @@ void Jessy(cairo_t* cr, int w, int h) {
 void PaintPicture(cairo_t* cr, int w, int h, const Engine::Picture& picture) {
     if (picture.width <= 0 || picture.height <= 0) return;
     // cairo wants premultiplied pixels.
-    std::vector<uint32_t> pre(picture.pixels.size());
+    std::vector<uint32_t> pre(picture.argb.size());
     for (size_t i = 0; i < pre.size(); ++i) {
-        const uint32_t p = picture.pixels[i], a = p >> 24;
+        const uint32_t p = picture.argb[i], a = p >> 24;
         auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
         pre[i] = (a << 24) | (mul((p >> 16) & 255) << 16) | (mul((p >> 8) & 255) << 8) | mul(p & 255);
     }

@@ -130,6 +130,8 @@ TEST_F(LevelRegistry, NextLevelWithinTheStageAndIntoTheNextStage) {
     ASSERT_TRUE(RunUntil([] { return CPanel::Settled(); }));
     LevelProfile::main = Level::all.at(945);
     profile.current_level = 946;
+    // The rating prompt, due from level 10 on, was answered already: nothing stands before the level.
+    profile.rateit_time = Kestrel::Engine::DateTime::MaxValue();
     session.PlayNextLevel();
     EXPECT_EQ(ui.CurrentPage, "Loading");
     ASSERT_TRUE(RunUntil([&] { return ui.CurrentPage == "LevelSelectedPopup"; }));

@@ -1,178 +1,159 @@
-// Friends' pictures as they arrive: PNG and JPEG decoded into straight-alpha pixels, anything
-// else (or anything too large) refused without a crash, and decoded pictures kept by name.
+// Pictures from outside the game: JPEG and PNG decoded, JPEG written for the cache, what is not a
+// whole picture of a sensible size refused with a reason, and pictures kept by name.
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <cstdlib>
+#include <set>
 #include <string>
-#include <vector>
 
 #include "engine/picture.h"
 
 using namespace Kestrel::Engine;
 
 namespace {
-uint32_t Crc(const std::string& bytes) {
-    uint32_t c = 0xffffffffu;
-    for (unsigned char b : bytes) {
-        c ^= b;
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-    }
-    return ~c;
+
+// 2 x 2, RGBA: red, green at half alpha / blue, white fully transparent.
+const std::string kPng("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x02\x08"
+                       "\x06\x00\x00\x00\x72\xb6\x0d\x24\x00\x00\x00\x15\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xf0\x1f"
+                       "\x08\x1b\x18\x80\x34\x08\x30\x00\x00\x43\xd3\x08\x79\xc9\x15\x1c\x0f\x00\x00\x00\x00\x49\x45\x4e"
+                       "\x44\xae\x42\x60\x82",
+                       78);
+// A PNG announcing 5000 x 5000 pixels, with a few bytes of data.
+const std::string kHugePng("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x13\x88\x00\x00\x13\x88"
+                           "\x08\x06\x00\x00\x00\x5d\x98\x87\xcb\x00\x00\x00\x0b\x49\x44\x41\x54\x78\x9c\x63\x60\x40\x05\x00"
+                           "\x00\x10\x00\x01\x39\xbd\x8f\x65\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+                           68);
+
+// Left half red, right half blue.
+Picture TwoColours(int w, int h) {
+    Picture p;
+    p.width = w;
+    p.height = h;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p.argb.push_back(x < w / 2 ? 0xffe02020u : 0xff2040e0u);
+    return p;
 }
 
-void Be32(std::string& out, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out += static_cast<char>((v >> s) & 0xff);
-}
+int Channel(uint32_t argb, int shift) { return int((argb >> shift) & 0xff); }
 
-void Chunk(std::string& png, const char* type, const std::string& data) {
-    Be32(png, static_cast<uint32_t>(data.size()));
-    std::string body = std::string(type, 4) + data;
-    png += body;
-    Be32(png, Crc(body));
-}
-
-// An RGBA PNG of w x h pixels (one 0xRRGGBBAA value each), its image data in stored (unpacked)
-// deflate blocks: small enough to write here, valid for any reader.
-std::string Png(int w, int h, const std::vector<uint32_t>& rgba, int declaredW = 0, int declaredH = 0) {
-    std::string raw;
-    for (int y = 0; y < h; ++y) {
-        raw += '\0';  // no filter
-        for (int x = 0; x < w; ++x) {
-            uint32_t p = rgba[size_t(y) * size_t(w) + size_t(x)];
-            for (int s = 24; s >= 0; s -= 8) raw += static_cast<char>((p >> s) & 0xff);
-        }
-    }
-    std::string z = "\x78\x01";
-    z += '\x01';  // the last block, stored
-    const uint16_t len = static_cast<uint16_t>(raw.size());
-    z += static_cast<char>(len & 0xff);
-    z += static_cast<char>(len >> 8);
-    z += static_cast<char>(~len & 0xff);
-    z += static_cast<char>((~len >> 8) & 0xff);
-    z += raw;
-    uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    Be32(z, (b << 16) | a);
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string ihdr;
-    Be32(ihdr, static_cast<uint32_t>(declaredW ? declaredW : w));
-    Be32(ihdr, static_cast<uint32_t>(declaredH ? declaredH : h));
-    ihdr += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, no interlace
-    Chunk(png, "IHDR", ihdr);
-    Chunk(png, "IDAT", z);
-    Chunk(png, "IEND", "");
-    return png;
-}
-
-// A 4 x 2 JPEG, every pixel (200, 40, 60), as libjpeg wrote it.
-const unsigned char kJpeg[] = {
-0xff,0xd8,0xff,0xe0,0x00,0x10,0x4a,0x46,0x49,0x46,0x00,0x01,0x01,0x00,0x00,0x01,
-0x00,0x01,0x00,0x00,0xff,0xdb,0x00,0x43,0x00,0x02,0x01,0x01,0x01,0x01,0x01,0x02,
-0x01,0x01,0x01,0x02,0x02,0x02,0x02,0x02,0x04,0x03,0x02,0x02,0x02,0x02,0x05,0x04,
-0x04,0x03,0x04,0x06,0x05,0x06,0x06,0x06,0x05,0x06,0x06,0x06,0x07,0x09,0x08,0x06,
-0x07,0x09,0x07,0x06,0x06,0x08,0x0b,0x08,0x09,0x0a,0x0a,0x0a,0x0a,0x0a,0x06,0x08,
-0x0b,0x0c,0x0b,0x0a,0x0c,0x09,0x0a,0x0a,0x0a,0xff,0xdb,0x00,0x43,0x01,0x02,0x02,
-0x02,0x02,0x02,0x02,0x05,0x03,0x03,0x05,0x0a,0x07,0x06,0x07,0x0a,0x0a,0x0a,0x0a,
-0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,
-0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,
-0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0x0a,0xff,0xc0,
-0x00,0x11,0x08,0x00,0x02,0x00,0x04,0x03,0x01,0x22,0x00,0x02,0x11,0x01,0x03,0x11,
-0x01,0xff,0xc4,0x00,0x1f,0x00,0x00,0x01,0x05,0x01,0x01,0x01,0x01,0x01,0x01,0x00,
-0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x01,0x02,0x03,0x04,0x05,0x06,0x07,0x08,0x09,
-0x0a,0x0b,0xff,0xc4,0x00,0xb5,0x10,0x00,0x02,0x01,0x03,0x03,0x02,0x04,0x03,0x05,
-0x05,0x04,0x04,0x00,0x00,0x01,0x7d,0x01,0x02,0x03,0x00,0x04,0x11,0x05,0x12,0x21,
-0x31,0x41,0x06,0x13,0x51,0x61,0x07,0x22,0x71,0x14,0x32,0x81,0x91,0xa1,0x08,0x23,
-0x42,0xb1,0xc1,0x15,0x52,0xd1,0xf0,0x24,0x33,0x62,0x72,0x82,0x09,0x0a,0x16,0x17,
-0x18,0x19,0x1a,0x25,0x26,0x27,0x28,0x29,0x2a,0x34,0x35,0x36,0x37,0x38,0x39,0x3a,
-0x43,0x44,0x45,0x46,0x47,0x48,0x49,0x4a,0x53,0x54,0x55,0x56,0x57,0x58,0x59,0x5a,
-0x63,0x64,0x65,0x66,0x67,0x68,0x69,0x6a,0x73,0x74,0x75,0x76,0x77,0x78,0x79,0x7a,
-0x83,0x84,0x85,0x86,0x87,0x88,0x89,0x8a,0x92,0x93,0x94,0x95,0x96,0x97,0x98,0x99,
-0x9a,0xa2,0xa3,0xa4,0xa5,0xa6,0xa7,0xa8,0xa9,0xaa,0xb2,0xb3,0xb4,0xb5,0xb6,0xb7,
-0xb8,0xb9,0xba,0xc2,0xc3,0xc4,0xc5,0xc6,0xc7,0xc8,0xc9,0xca,0xd2,0xd3,0xd4,0xd5,
-0xd6,0xd7,0xd8,0xd9,0xda,0xe1,0xe2,0xe3,0xe4,0xe5,0xe6,0xe7,0xe8,0xe9,0xea,0xf1,
-0xf2,0xf3,0xf4,0xf5,0xf6,0xf7,0xf8,0xf9,0xfa,0xff,0xc4,0x00,0x1f,0x01,0x00,0x03,
-0x01,0x01,0x01,0x01,0x01,0x01,0x01,0x01,0x01,0x00,0x00,0x00,0x00,0x00,0x00,0x01,
-0x02,0x03,0x04,0x05,0x06,0x07,0x08,0x09,0x0a,0x0b,0xff,0xc4,0x00,0xb5,0x11,0x00,
-0x02,0x01,0x02,0x04,0x04,0x03,0x04,0x07,0x05,0x04,0x04,0x00,0x01,0x02,0x77,0x00,
-0x01,0x02,0x03,0x11,0x04,0x05,0x21,0x31,0x06,0x12,0x41,0x51,0x07,0x61,0x71,0x13,
-0x22,0x32,0x81,0x08,0x14,0x42,0x91,0xa1,0xb1,0xc1,0x09,0x23,0x33,0x52,0xf0,0x15,
-0x62,0x72,0xd1,0x0a,0x16,0x24,0x34,0xe1,0x25,0xf1,0x17,0x18,0x19,0x1a,0x26,0x27,
-0x28,0x29,0x2a,0x35,0x36,0x37,0x38,0x39,0x3a,0x43,0x44,0x45,0x46,0x47,0x48,0x49,
-0x4a,0x53,0x54,0x55,0x56,0x57,0x58,0x59,0x5a,0x63,0x64,0x65,0x66,0x67,0x68,0x69,
-0x6a,0x73,0x74,0x75,0x76,0x77,0x78,0x79,0x7a,0x82,0x83,0x84,0x85,0x86,0x87,0x88,
-0x89,0x8a,0x92,0x93,0x94,0x95,0x96,0x97,0x98,0x99,0x9a,0xa2,0xa3,0xa4,0xa5,0xa6,
-0xa7,0xa8,0xa9,0xaa,0xb2,0xb3,0xb4,0xb5,0xb6,0xb7,0xb8,0xb9,0xba,0xc2,0xc3,0xc4,
-0xc5,0xc6,0xc7,0xc8,0xc9,0xca,0xd2,0xd3,0xd4,0xd5,0xd6,0xd7,0xd8,0xd9,0xda,0xe2,
-0xe3,0xe4,0xe5,0xe6,0xe7,0xe8,0xe9,0xea,0xf2,0xf3,0xf4,0xf5,0xf6,0xf7,0xf8,0xf9,
-0xfa,0xff,0xda,0x00,0x0c,0x03,0x01,0x00,0x02,0x11,0x03,0x11,0x00,0x3f,0x00,0xf9,
-0x9e,0x8a,0x28,0xaf,0xce,0xcf,0xf4,0xe0,0xff,0xd9,
-};
 }  // namespace
 
-TEST(Picture, DecodesPngWithItsAlphaAndJpeg) {
+TEST(Picture, APngIsDecodedWithItsStraightAlpha) {
     Picture p;
-    std::string why;
-    ASSERT_TRUE(DecodePicture(Png(2, 2, {0xff000080u, 0x00ff00ffu, 0x0000ffffu, 0xffffff00u}), p, &why)) << why;
-    EXPECT_EQ(p.width, 2);
-    EXPECT_EQ(p.height, 2);
-    ASSERT_EQ(p.pixels.size(), 4u);
-    EXPECT_EQ(p.pixels[0], 0x80ff0000u);  // straight alpha: the colour stays whole
-    EXPECT_EQ(p.pixels[1], 0xff00ff00u);
-    EXPECT_EQ(p.pixels[3] >> 24, 0u);
+    std::string error;
+    ASSERT_TRUE(DecodePicture(kPng, p, &error)) << error;
+    ASSERT_EQ(p.width, 2);
+    ASSERT_EQ(p.height, 2);
+    EXPECT_EQ(p.argb, (std::vector<uint32_t>{0xffff0000u, 0x8000ff00u, 0xff0000ffu, 0x00ffffffu}));
+}
 
-    Picture j;
-    ASSERT_TRUE(DecodePicture(std::string(reinterpret_cast<const char*>(kJpeg), sizeof kJpeg), j, &why)) << why;
-    EXPECT_EQ(j.width, 4);
-    EXPECT_EQ(j.height, 2);
-    for (uint32_t px : j.pixels) {
-        EXPECT_EQ(px >> 24, 0xffu);
-        EXPECT_NEAR(int((px >> 16) & 255), 200, 6);
-        EXPECT_NEAR(int((px >> 8) & 255), 40, 6);
-        EXPECT_NEAR(int(px & 255), 60, 6);
+TEST(Picture, AJpegSurvivesTheRoundTripOfTheCache) {
+    const Picture original = TwoColours(32, 16);
+    std::string jpeg, error;
+    ASSERT_TRUE(EncodeJpeg(original, jpeg, 90, &error)) << error;
+    EXPECT_EQ(PictureFormatOf(jpeg), PictureFormat::Jpeg);
+    Picture back;
+    ASSERT_TRUE(DecodePicture(jpeg, back, &error)) << error;
+    ASSERT_EQ(back.width, 32);
+    ASSERT_EQ(back.height, 16);
+    for (int x : {2, 29}) {
+        const uint32_t want = original.argb[size_t(8 * 32 + x)], got = back.argb[size_t(8 * 32 + x)];
+        EXPECT_EQ(got >> 24, 0xffu);
+        for (int shift : {16, 8, 0}) EXPECT_NEAR(Channel(got, shift), Channel(want, shift), 12) << "x " << x;
     }
 }
 
-TEST(Picture, RefusesWhatIsNoPictureOrTooLarge) {
-    const std::string png = Png(2, 2, {1, 2, 3, 4});
-    const std::string jpeg(reinterpret_cast<const char*>(kJpeg), sizeof kJpeg);
+TEST(Picture, TransparencyBecomesBlackInAJpeg) {
+    Picture p;
+    std::string error;
+    ASSERT_TRUE(DecodePicture(kPng, p, &error));
+    std::string jpeg;
+    ASSERT_TRUE(EncodeJpeg(p, jpeg, 95, &error)) << error;
+    Picture back;
+    ASSERT_TRUE(DecodePicture(jpeg, back, &error)) << error;
+    ASSERT_EQ(back.argb.size(), 4u);
+    // The transparent white corner comes out dark, not white.
+    EXPECT_LT(Channel(back.argb[3], 16) + Channel(back.argb[3], 8) + Channel(back.argb[3], 0), 200);
+}
+
+TEST(Picture, WhatIsNotAWholePictureIsRefusedWithAReason) {
+    std::string jpeg;
+    ASSERT_TRUE(EncodeJpeg(TwoColours(64, 64), jpeg));
+    // The frame header with 5000 x 5000 instead of 64 x 64.
+    std::string huge = jpeg;
+    const size_t sof = huge.find("\xff\xc0", 0, 2);
+    ASSERT_NE(sof, std::string::npos);
+    for (size_t at : {sof + 5, sof + 7}) {
+        huge[at] = '\x13';
+        huge[at + 1] = '\x88';
+    }
     struct Case {
         const char* what;
         std::string bytes;
-    };
-    const Case cases[] = {
-        {"empty", ""},
-        {"text", "<html>not found</html>"},
-        {"a truncated PNG", png.substr(0, png.size() / 2)},
-        {"a truncated JPEG", jpeg.substr(0, 40)},
-        {"a PNG claiming 100000 pixels a side", Png(2, 2, {1, 2, 3, 4}, 100000, 100000)},
-        {"a PNG claiming more rows than it has", Png(2, 2, {1, 2, 3, 4}, 2, 40)},
-        {"too many bytes", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(kMaxPictureBytes, '\0')},
+        const char* reason;
+    } cases[] = {
+        {"nothing", "", "empty"},
+        {"a text", "<html>not found</html>", "not a JPEG or PNG"},
+        {"a JPEG cut in half", jpeg.substr(0, jpeg.size() / 2), "JPEG"},
+        {"a JPEG of only its first bytes", jpeg.substr(0, 4), ""},
+        {"a PNG cut short", kPng.substr(0, 50), ""},
+        {"a JPEG too large to hold", huge, "5000x5000"},
+        {"a PNG too large to hold", kHugePng, "5000x5000"},
+        {"too many bytes", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(kMaxPictureBytes, '\0'), "too large"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Picture p;
-        std::string why;
-        EXPECT_FALSE(DecodePicture(c.bytes, p, &why)) << c.what;
-        EXPECT_FALSE(why.empty()) << c.what;
+        p.width = 7;
+        std::string error;
+        EXPECT_FALSE(DecodePicture(c.bytes, p, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(p.width, 7) << "the picture given is left as it was";
     }
 }
 
-TEST(PictureRegistry, KeepsTheFirstPictureOfAName) {
-    PictureRegistry::Clear();
-    auto first = std::make_shared<Picture>();
-    first->width = 1;
-    auto second = std::make_shared<Picture>();
-    second->width = 2;
-    const std::string name = PictureRegistry::SpriteName("http://pictures.test/ann.png");
-    EXPECT_EQ(name, "Picture:http://pictures.test/ann.png");
-    EXPECT_TRUE(PictureRegistry::IsPictureName(name));
-    EXPECT_FALSE(PictureRegistry::IsPictureName("CompanionMERRY"));
-    PictureRegistry::Register(name, first);
-    PictureRegistry::Register(name, second);
-    ASSERT_TRUE(PictureRegistry::Find(name));
-    EXPECT_EQ(PictureRegistry::Find(name)->width, 1);
-    EXPECT_FALSE(PictureRegistry::Find("Picture:elsewhere"));
-    PictureRegistry::Clear();
+TEST(Picture, NothingIsEncodedFromAnEmptyOrInconsistentPicture) {
+    std::string out = "kept";
+    Picture bad;
+    bad.width = 3;
+    bad.height = 3;
+    bad.argb.resize(4);
+    EXPECT_FALSE(EncodeJpeg(Picture{}, out));
+    EXPECT_FALSE(EncodeJpeg(bad, out));
+    EXPECT_EQ(out, "kept");
+}
+
+TEST(Pictures, EachPictureGetsANameOfItsOwn) {
+    std::set<std::string> names;
+    for (int i = 0; i < 3; ++i) names.insert(Pictures::Add(TwoColours(2, 2)));
+    EXPECT_EQ(names.size(), 3u);
+    const std::string name = *names.begin();
+    EXPECT_TRUE(Pictures::IsPictureName(name));
+    EXPECT_FALSE(Pictures::IsPictureName("UIPanel"));
+    ASSERT_NE(Pictures::Find(name), nullptr);
+    EXPECT_EQ(Pictures::Find(name)->width, 2);
+    std::shared_ptr<const Picture> held = Pictures::Find(name);
+    Pictures::Remove(name);
+    EXPECT_EQ(Pictures::Find(name), nullptr);
+    EXPECT_EQ(held->width, 2) << "who still holds it keeps it";
+    const std::string again = Pictures::Add(TwoColours(2, 2));
+    EXPECT_EQ(names.count(again), 0u) << "a name is never given again";
+    for (const std::string& n : names) Pictures::Remove(n);
+    Pictures::Remove(again);
+}
+
+TEST(Pictures, APhotoKeepsTheFirstPictureOfItsName) {
+    auto first = std::make_shared<Picture>(TwoColours(1, 1));
+    auto second = std::make_shared<Picture>(TwoColours(2, 2));
+    const std::string name = Pictures::NameOf("http://pictures.test/ann.png");
+    EXPECT_TRUE(Pictures::IsPictureName(name));
+    EXPECT_TRUE(Pictures::IsPhotoName(name));
+    EXPECT_FALSE(Pictures::IsPhotoName(Pictures::Add(TwoColours(2, 2))));
+    Pictures::Register(name, first);
+    Pictures::Register(name, second);
+    ASSERT_TRUE(Pictures::Find(name));
+    EXPECT_EQ(Pictures::Find(name)->width, 1);
+    EXPECT_FALSE(Pictures::Find(Pictures::NameOf("http://pictures.test/elsewhere.png")));
+    Pictures::Remove(name);
 }

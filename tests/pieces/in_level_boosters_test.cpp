@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "booster_fixture.h"
+#include "engine/services/analytics_sink.h"
 #include "engine/time.h"
 #include "game/board/field_assistant.h"
 #include "game/profile/user_profile_utils.h"
+#include "platform/services/recording_event_sink.h"
 
 using namespace BoosterTests;
 using Kestrel::Testing::BoardFixture;
@@ -270,4 +273,44 @@ TEST(InLevelBoosters, TheFirstSwapOfALevelTakesItsLife) {
         EXPECT_EQ(b.profile().Count("life"), unlimited ? 5 : 4);
         EXPECT_EQ(UserProfileUtils::ReadProfileFromDevice().Count("life"), unlimited ? 5 : 4);
     }
+}
+
+TEST(InLevelBoosters, ABoosterThatWasUsedIsTrackedAsItEndsAndACancelledOneIsNot) {
+    Platform::RecordingEventSink events;
+    Engine::AnalyticsSink::Install(&events);
+    auto uses = [&] {
+        std::vector<std::vector<std::string>> out;
+        for (const auto& e : events.events) {
+            if (e.name != "c_item_use") continue;
+            std::vector<std::string> options;
+            for (const auto& [key, value] : e.params)
+                if (key.rfind("option", 0) == 0) options.push_back(value);
+            out.push_back(options);
+        }
+        return out;
+    };
+    {
+        BoosterBoard b;
+        b.profile()["spoon"] = 2;
+        ASSERT_TRUE(b.Play(kBlockBoard));
+        b.Button("spoon")->OnClick();
+        b.f.RunSeconds(0.5f);
+        b.Tap(1, 1);
+        b.Settle();
+        ASSERT_EQ(b.ui().CurrentPage, "Field");
+        EXPECT_EQ(uses(), (std::vector<std::vector<std::string>>{{"field", "level0000", "spoon", "1"}}));
+    }
+    events.events.clear();
+    {
+        BoosterBoard b;
+        b.profile()["finger"] = 1;
+        ASSERT_TRUE(b.Play(kBoard));
+        b.Button("finger")->OnClick();
+        const std::string page = b.ui().CurrentPage;
+        b.f.RunSeconds(0.5f);
+        b.PressClose(page.c_str());
+        b.f.RunSeconds(1);
+        EXPECT_TRUE(uses().empty()) << "nothing used, nothing tracked";
+    }
+    Engine::AnalyticsSink::Install(nullptr);
 }

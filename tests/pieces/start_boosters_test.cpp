@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "booster_fixture.h"
 #include "engine/application.h"
+#include "engine/services/analytics_sink.h"
 #include "game/board/field_assistant.h"
 #include "game/profile/project_parameters.h"
+#include "platform/services/recording_event_sink.h"
 
 using namespace BoosterTests;
 
@@ -74,4 +78,29 @@ TEST(StartBoosters, AnEquippedBoosterThePlayerNoLongerHoldsGivesNothing) {
     EXPECT_EQ(b.session().movesCount, moves);
     EXPECT_TRUE(SUBoosterButton::bag.empty());
     EXPECT_FALSE(b.profile().inventory.count("move")) << "no count below 0";
+}
+
+TEST(StartBoosters, EachAppliedBoosterIsTracked) {
+    Platform::RecordingEventSink events;
+    Engine::AnalyticsSink::Install(&events);
+    {
+        BoosterBoard b;
+        b.profile()["move"] = 1;
+        b.profile()["bombs"] = 1;
+        SUBoosterButton::bag = {"move", "bombs"};
+        ASSERT_TRUE(b.Play(kBoard));
+        b.f.RunSeconds(1);
+    }
+    Engine::AnalyticsSink::Install(nullptr);
+    std::vector<std::string> items;
+    for (const auto& e : events.events) {
+        if (e.name != "c_item_use") continue;
+        ASSERT_EQ(e.params.size(), 6u);
+        EXPECT_EQ(e.params[2].second, "field");
+        EXPECT_EQ(e.params[3].second, "level0000");
+        EXPECT_EQ(e.params[5].second, "1");
+        items.push_back(e.params[4].second);
+    }
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items, (std::vector<std::string>{"bombs", "move"}));
 }

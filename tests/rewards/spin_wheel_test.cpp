@@ -11,10 +11,10 @@
 #include "engine/random.h"
 #include "engine/skeleton_animation.h"
 #include "engine/ui/rect_transform.h"
-#include "game/profile/kestrel_prefs.h"
 #include "game/profile/user_profile_utils.h"
 #include "game/rewards/bonus_tab.h"
 #include "game/rewards/spin_wheel.h"
+#include "game/services/notification_assistant.h"
 #include "game/shell/page_names.h"
 #include "tests/rewards/rewards_fixture.h"
 
@@ -124,7 +124,8 @@ TEST_F(Spin, AfterASpinTheWheelWaitsForNineTomorrowAndSaysSo) {
 }
 
 TEST_F(Spin, WithNotificationsSwitchedOffNoneIsScheduled) {
-    Kestrel::KestrelPrefs::SetBool("set_Notification", false);
+    Kestrel::NotificationAssistant::main->SetNotificationOn(false);
+    notifications.calls.clear();
     Show(Kestrel::Pages::LevelList);
     Show(Kestrel::Pages::DailySpin);
     SpinOnce(0.1f);

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "engine/routine.h"
+#include "engine/services/analytics_sink.h"
 #include "game/board/field_assistant.h"
 #include "game/board/level_profile.h"
+#include "platform/services/recording_event_sink.h"
 #include "tests/shop/shop_kit.h"
 
 namespace ShopTests {
@@ -198,6 +200,28 @@ TEST_F(Adverts, ABannerLoadedDuringPlayIsHiddenAtOnce) {
     fx->RunSeconds(0.6f);
     EXPECT_FALSE(ads.bannerOnScreen);
     session().isPlaying = false;
+}
+
+TEST_F(Adverts, WhatIsShownIsTrackedWithItsPlacement) {
+    Kestrel::Platform::RecordingEventSink events;
+    Kestrel::Engine::AnalyticsSink::Install(&events);
+    profile().current_level = 5;
+    Show("LevelList");
+    fx->RunSeconds(1);
+    EXPECT_EQ(Watch(Placement::Extra_Moves), RewardStatus::REWARED);
+    fx->RunSeconds(ads.showSeconds + 0.2f);
+    adverts().ShowInterstitial(Placement::Pause, true);
+    adverts().ShowBanner();
+    Kestrel::Engine::AnalyticsSink::Install(nullptr);
+    std::vector<std::string> seen;
+    for (const auto& e : events.events) {
+        std::string line = e.name;
+        for (const auto& [key, value] : e.params)
+            if (key.rfind("option", 0) == 0) line += " " + value;
+        seen.push_back(line);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"i_ad_reward levellist level0005 Extra_Moves",
+                                              "i_ad_interstitial levellist level0005 Pause", "i_ad_banner levellist"}));
 }
 
 TEST_F(Adverts, PauseAdvertsWaitTheirCapTime) {

@@ -265,7 +265,7 @@ TEST_F(SocialTest, TwoAskersOfOnePictureShareOneDownload) {
     ASSERT_TRUE(got[0]);
     EXPECT_EQ(got[0], got[1]);
     EXPECT_EQ(got[0]->width, 2);
-    EXPECT_TRUE(Engine::PictureRegistry::Find(Engine::PictureRegistry::SpriteName(pictures.Url("ann"))));
+    EXPECT_TRUE(Engine::Pictures::Find(Engine::Pictures::NameOf(pictures.Url("ann"))));
     // Cached for the run: no download again.
     cache->Fetch(pictures.Url("ann"), keep);
     EXPECT_EQ(got.size(), 3u);
@@ -312,7 +312,7 @@ TEST_F(PanelsTest, MapAvatarsShowTheRightFrameAndPictureAndCycleRentedCostumes) 
     EXPECT_FALSE(cat->bg_me->activeSelf());
     EXPECT_TRUE(cat->bg_friend->activeSelf());
     EXPECT_FALSE(cat->costumesTab->gameObject->activeSelf());
-    ASSERT_TRUE(RunUntil([&] { return cat->picture->sprite == Engine::PictureRegistry::SpriteName(pictures.Url("cat")); }));
+    ASSERT_TRUE(RunUntil([&] { return cat->picture->sprite == Engine::Pictures::NameOf(pictures.Url("cat")); }));
     // A friend with the network's silhouette: a companion's picture.
     MapFriend* bob = avatar("bob");
     EXPECT_NE(std::find(social->npc_icon.begin(), social->npc_icon.end(), bob->picture->sprite), social->npc_icon.end());

@@ -8,6 +8,7 @@
 #include "game/pieces/boosters/booster_button.h"
 #include "game/pieces/boosters/booster_inventory.h"
 #include "game/profile/achievement_events.h"
+#include "game/profile/tracking.h"
 #include "game/session/control_assistant.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
@@ -46,6 +47,7 @@ void IBoosterLogic::OnDestroy() {
 void IBoosterLogic::Disable(const std::string& /*page*/) {
     if (ended_) return;
     ended_ = true;
+    if (!consumed_.empty()) Tracking::LogOnScreen("c_item_use", {consumed_, "1"});
     Disable();
     UIAssistant::onShowPage.RemoveListener(pageToken_);
     pageToken_ = 0;
@@ -96,6 +98,7 @@ Engine::Routine IBoosterLogic::PlayOnce(Engine::Ref<Engine::SkeletonAnimation> c
 void IBoosterLogic::Consume(std::string_view item) {
     // A booster shown in a tutorial counts as used, though it costs nothing.
     AchievementEvents::Register("use_booster");
+    if (IBoosterLogic* logic = running_.get()) logic->consumed_ = std::string(item);
     if (BoosterButton::bbtype == BoosterButton::BoosterButtonType::Tutorial) return;
     BoosterInventory::Spend(item);
 }

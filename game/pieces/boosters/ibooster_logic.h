@@ -62,6 +62,7 @@ private:
     static inline Engine::Ref<IBoosterLogic> running_;
     uint64_t pageToken_ = 0;
     bool ended_ = false;
+    std::string consumed_;  // the item the effect used, reported when the booster ends
 };
 
 }  // namespace Kestrel

@@ -9,6 +9,7 @@
 #include "game/pieces/boosters/booster_inventory.h"
 #include "game/pieces/boosters/su_booster_button.h"
 #include "game/profile/achievement_events.h"
+#include "game/profile/tracking.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
 
@@ -44,6 +45,7 @@ Engine::Routine SUBooster::Run() {
         co_await Utils::Utils::WaitFor(still, SessionAssistant::GetDelayTime(waitSeconds));
     }
     gameObject->world->Destroy(gameObject);
+    Tracking::LogOnScreen("c_item_use", {id, "1"});
     if (SessionAssistant* session = SessionAssistant::main)
         session->useBooster = SessionAssistant::BOOSTER_USE::BOOSTER;
 }

@@ -27,6 +27,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/world.h"
 #include "platform/sdl/art_library.h"
+#include "engine/picture.h"
 #include "platform/sdl/demo_scene.h"
 #include "platform/sdl/scene_renderer.h"
 #include "platform/sdl/sdl_platform.h"
@@ -272,6 +273,37 @@ TEST_F(RenderTest, InterfaceIsDrawnOverTheWorldWithGroupAlphaAndFill) {
     Sprite("White", {0, 0, 1, 1}, "UI", 10, {0.3f, 0.3f});
     Frames(1);
     EXPECT_GT(PixelAtScreen(kW / 2, kH / 2).b, 200);
+}
+
+TEST_F(RenderTest, APictureFromOutsideIsDrawnUnderItsName) {
+    // Left half yellow, right half magenta, 8 x 4: drawn at 200 x 100 keeping its aspect.
+    Picture picture;
+    picture.width = 8;
+    picture.height = 4;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) picture.argb.push_back(x < 4 ? 0xffffff00u : 0xffff00ffu);
+    const std::string name = Pictures::Add(picture);
+    GameObject* canvasObj = world->CreateUIObject("Canvas");
+    canvasObj->AddComponent<Canvas>()->referenceResolution = {float(kW), float(kH)};
+    GameObject* panel = world->CreateUIObject("Picture", canvasObj->transform);
+    static_cast<RectTransform*>(panel->transform)->sizeDelta = {200, 200};
+    auto* img = panel->AddComponent<Image>();
+    img->sprite = name;
+    img->preserveAspect = true;
+    int warnings = 0;
+    Log::Sink previous = Log::SetSink([&](LogLevel level, std::string_view) { warnings += level == LogLevel::Warning; });
+    Frames(1);
+    Log::SetSink(std::move(previous));
+    EXPECT_EQ(warnings, 0) << "a picture's name is not unknown art";
+    const Rgb8 left = PixelAtScreen(kW / 2 - 60, kH / 2), right = PixelAtScreen(kW / 2 + 60, kH / 2);
+    EXPECT_GT(left.r, 220);
+    EXPECT_GT(left.g, 220);
+    EXPECT_LT(left.b, 40);
+    EXPECT_GT(right.r, 220);
+    EXPECT_LT(right.g, 40);
+    EXPECT_GT(right.b, 220);
+    EXPECT_LT(Distance(PixelAtScreen(kW / 2, kH / 2 + 80), kBackground), 20) << "its aspect kept: nothing above it";
+    Pictures::Remove(name);
 }
 
 TEST_F(RenderTest, InterfaceTextIsDrawnInsideItsRectangle) {
