@@ -181,9 +181,10 @@ bool LevelDriver::TutorialToMovePage(std::string* error) {
             return false;
         }
         TutorialPage* page = TutorialPage::shown;
-        if (page && page->waitforuserinter) return true;
-        // A player reads the page once it has come in, then presses Next.
-        if (page && CPanel::Settled() && !Press(page->bntNext)) page->PressNext();
+        if (page && page->WaitsForMove()) return true;
+        // A player reads the page once it has come in, then presses Next; after the move, the page
+        // goes on by itself once the board has settled.
+        if (page && !page->waitforuserinter && CPanel::Settled() && !Press(page->bntNext)) page->PressNext();
         Step();
     }
     return true;
@@ -199,9 +200,7 @@ bool LevelDriver::PlayTutorial(int& moves, std::string* error) {
         }
         if (!TutorialToMovePage(error)) return false;
         TutorialPage* page = TutorialPage::shown;
-        // The move already made, the page waits for the board to settle.
-        const bool waiting = page && page->waitforuserinter && page->bntSkip && page->bntSkip->activeInHierarchy();
-        if (waiting && CPanel::Settled() && s->CanIWait() && !s->swaping) {
+        if (page && page->WaitsForMove() && CPanel::Settled() && s->CanIWait() && !s->swaping) {
             Utils::int2 a, b;
             if (ShownMove(*page, a, b)) {
                 s->SwapByPlayer(Slot::GetSlot(a)->chip(), Slot::GetSlot(b)->chip(), false, false);
@@ -228,7 +227,7 @@ LevelDriver::SwapOutcome LevelDriver::PlayerSwap(Utils::int2 a, Utils::int2 b, s
     // Under a tutorial the player reads its pages, and then only the move it shows can be made.
     std::string tutorial;
     if (TutorialRunning() && !TutorialToMovePage(&tutorial)) return refuse(tutorial);
-    if (const TutorialPage* page = TutorialRunning() ? TutorialPage::shown : nullptr) {
+    if (const TutorialPage* page = TutorialRunning() ? TutorialPage::shown : nullptr; page && page->WaitsForMove()) {
         Utils::int2 from, to;
         const bool shown = ShownMove(*page, from, to);
         if (!shown || !((a == from && b == to) || (a == to && b == from)))

@@ -55,6 +55,7 @@ Engine::Image* TutorialPage::Backdrop() const {
 void TutorialPage::OnEnable() {
     shown = this;
     layer_ = waitforuserinter ? "Tutorial" : "UI";
+    moved_ = false;
     ShowControls(true);
     if (waitforuserinter) StartCoroutine(MoveWait());
     Highlight();
@@ -193,6 +194,7 @@ Engine::Routine TutorialPage::MoveWait() {
         return s && s->swaping;
     };
     while (!swapping()) co_await Engine::NextFrame{};
+    moved_ = true;
     ShowControls(false);
     if (Engine::Image* backdrop = Backdrop()) backdrop->SetEnabled(false);
     Restore();

@@ -45,6 +45,8 @@ public:
     // The layer the highlighted cells are on while the page is up: "Tutorial" on a page that
     // waits for a move (those cells are the only ones the board input picks), "UI" otherwise.
     const std::string& highlightLayer() const { return layer_; }
+    // The page is up and still waits for the player's move (it has not begun).
+    bool WaitsForMove() const { return waitforuserinter && !moved_ && isActiveAndEnabled(); }
     // The cells the page lifted and has not yet put back.
     std::vector<Slot*> HighlightedCells() const;
 
@@ -80,6 +82,7 @@ private:
     };
     std::vector<Lifted> lifted_;
     std::string layer_ = "UI";
+    bool moved_ = false;
 
     Engine::Routine MoveWait();
     void Highlight();

@@ -87,7 +87,10 @@ void TutorialPageTab::ReturnToBoard() {
 }
 
 Engine::Routine TutorialPageTab::ReturnToBoardRoutine() {
-    while (!CPanel::Settled()) co_await Engine::NextFrame{};
+    // Not within the page change that is showing the tutorial: from the next frame on.
+    do {
+        co_await Engine::NextFrame{};
+    } while (!CPanel::Settled());
     if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(Pages::Field);
 }
 
