@@ -64,6 +64,8 @@ std::string Usage() {
            "  --page NAME   open that page at start, the player's stage loaded (LevelList is the map)\n"
            "in a window (or with --screenshot) the game starts on its title page and plays from its\n"
            "level map; --level FILE plays that level file on its own (an episode's levels in turn)\n"
+           "  --play        with --level FILE: start the level at once, as the play button of its\n"
+           "                preview does (screenshots of the board and its tutorial)\n"
            "level replay (with --headless):\n"
            "  --level FILE  play the level in FILE (a level object, or an episode file with\n"
            "                --level-number K) from its start, as a player would\n"
@@ -173,6 +175,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 return r;
             }
             r.options.autoplay = n;
+        } else if (a == "--play") {
+            r.options.play = true;
         } else if (a == "--dump") {
             r.options.dump = true;
         } else {
@@ -183,6 +187,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     const Options& o = r.options;
     if (!o.level && (o.levelNumber || !o.swaps.empty() || o.autoplay || o.autoplayToEnd || o.dump)) {
         r.error = "--level-number, --swap, --autoplay and --dump need --level FILE";
+        return r;
+    }
+    if (o.play && (!o.level || o.headless)) {
+        r.error = "--play starts the level of --level FILE in the window; the replay (--headless) starts it anyway";
         return r;
     }
     // Without --headless, --level only picks the level the window (or the screenshot) plays.

@@ -28,6 +28,7 @@ struct Options {
     // swaps, moves to play by the hint rating, and whether to print the state as JSON.
     std::optional<std::string> level;
     std::optional<int> levelNumber;
+    bool play = false;  // in the window: start the level at once instead of opening its preview
     std::vector<SwapOption> swaps;
     std::optional<int> autoplay;
     bool autoplayToEnd = false;  // --autoplay without a count: play until the level has its result

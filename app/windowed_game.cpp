@@ -31,7 +31,7 @@ bool WindowedGame::Start(Engine::World& world, std::string* error) {
         }
         if (!BuildScene(world, error)) return false;
         GameFlow* flow = scene_.Get<GameFlow>();
-        return flow && flow->PlayLevels(levels, options_.levelNumber, error);
+        return flow && flow->PlayLevels(levels, options_.levelNumber, error, options_.play);
     }
     if (options_.page) {
         if (!BuildScene(world, error)) return false;

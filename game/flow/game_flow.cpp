@@ -50,7 +50,7 @@ void GameFlow::PrepareProfile() {
 }
 
 bool GameFlow::PlayLevels(const std::vector<std::shared_ptr<LevelProfile>>& levels, std::optional<int> first,
-                          std::string* error) {
+                          std::string* error, bool atOnce) {
     std::vector<std::shared_ptr<LevelProfile>> sorted = levels;
     std::erase(sorted, nullptr);
     if (sorted.empty()) {
@@ -72,6 +72,10 @@ bool GameFlow::PlayLevels(const std::vector<std::shared_ptr<LevelProfile>>& leve
     Level::ReplaceStage(sorted);
     PrepareProfile();
     LevelProfile::main = *it;
+    if (atOnce) {
+        if (FieldAssistant* field = FieldAssistant::main) field->StartLevel();
+        return true;
+    }
     // As the map opens a level, but at once: the registry may hold a timed level under its own
     // number rather than under the tournament key.
     if (!Level::OpenLevel(false) && error) *error = "the level cannot be opened";

@@ -25,9 +25,10 @@ public:
     // play, which opens the level map with its start-up popups.
     Engine::RoutineHandle StartPlay();
     // Plays the levels of one file: they replace the stage in the registry, and the one numbered
-    // `first` (or the first of them) opens as the map would open it. False, with the reason, when
-    // there is nothing to play.
-    bool PlayLevels(const std::vector<std::shared_ptr<LevelProfile>>& levels, std::optional<int> first, std::string* error);
+    // `first` (or the first of them) opens as the map would open it, or with `atOnce` starts as
+    // the preview's play button starts it. False, with the reason, when there is nothing to play.
+    bool PlayLevels(const std::vector<std::shared_ptr<LevelProfile>>& levels, std::optional<int> first, std::string* error,
+                    bool atOnce = false);
     // Loads the player's stage and opens `page` (the map opens with its map).
     Engine::RoutineHandle OpenPage(std::string page);
 

@@ -22,10 +22,10 @@ void RegisterHand(Engine::ContentAssistant& content) {
     content.Register("TutorialHand", [](Engine::World& world) {
         Engine::GameObject* hand = world.CreateGameObject("TutorialHand");
         Engine::GameObject* picture = world.CreateGameObject("Picture", hand->transform);
-        picture->transform->localPosition = {0.33f, -0.42f, 0};
+        picture->transform->localPosition = {0.29f, -0.45f, 0};
         auto* r = picture->AddComponent<Engine::SpriteRenderer>();
         r->sprite = "TutorialHand";
-        r->size = {1.1f, 1.1f};
+        r->size = {1.4f, 1.4f};
         // Over the lifted cells and over the page's backdrop.
         r->sortingLayerName = "UI";
         r->sortingOrder = 40;

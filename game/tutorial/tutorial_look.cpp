@@ -70,10 +70,11 @@ void Pointer(GameObject& page, const std::string& path) {
     auto* pointer = page.AddComponent<TutorialPointer>();
     pointer->target = path;
     GameObject* ring = Placed(page, "Ring", {0, 0}, {120, 120});
+    Rect(ring)->pivot = {0.5f, 0.5f};
     AddImage(ring, "TutorialRing", false)->preserveAspect = false;
     GameObject* hand = Placed(page, "Hand", {0, 0}, {120, 120});
     // The fingertip is the point that is placed.
-    Rect(hand)->pivot = {0.2f, 0.88f};
+    Rect(hand)->pivot = {0.3f, 0.82f};
     AddImage(hand, "TutorialHand", false);
     pointer->ring = Rect(ring);
     pointer->hand = Rect(hand);

@@ -57,8 +57,16 @@ void TutorialPointer::Place() {
         if (size.x > 0) rt->sizeDelta = size;
     };
     if (Engine::RectTransform* rt = ring.get()) place(rt, {0, 0}, {aim.width + 2 * kRingMargin, aim.height + 2 * kRingMargin});
-    if (Engine::RectTransform* rt = hand.get())
-        place(rt, {kTapFrom.x + (kTapTo.x - kTapFrom.x) * phase_, kTapFrom.y + (kTapTo.y - kTapFrom.y) * phase_}, {0, 0});
+    if (Engine::RectTransform* rt = hand.get()) {
+        // Below the middle of the screen the hand comes from above, turned over, so it stays on
+        // screen.
+        const auto* canvas = dynamic_cast<const Engine::RectTransform*>(rt->parent());
+        const bool low = canvas && aim.center().y < canvas->CanvasRect().y + canvas->CanvasRect().height / 2;
+        const float turn = low ? -1.f : 1.f;
+        rt->localEulerAngles = {0, 0, low ? 180.f : 0.f};
+        const Engine::Vector2 tap{kTapFrom.x + (kTapTo.x - kTapFrom.x) * phase_, kTapFrom.y + (kTapTo.y - kTapFrom.y) * phase_};
+        place(rt, {tap.x * turn, tap.y * turn}, {0, 0});
+    }
 }
 
 }  // namespace Kestrel

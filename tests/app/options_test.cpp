@@ -46,6 +46,8 @@ TEST(Options, LevelReplay) {
              {"--level", "l", "--swap", "0,0:0,1"},
              {"--headless", "--dump"},
              {"--headless", "--swap", "0,0:0,1"},
+             {"--play"},
+             {"--headless", "--level", "l", "--play"},
          }) {
         std::string line;
         for (const auto& a : args) line += a + " ";
@@ -54,6 +56,11 @@ TEST(Options, LevelReplay) {
     // In a window, or drawn for a screenshot, --level only picks the level to play.
     EXPECT_EQ(ParseOptions({"--level", "l"}).error, "");
     EXPECT_EQ(ParseOptions({"--level", "l", "--screenshot", "s.png", "--seconds", "3"}).error, "");
+    // ... and --play starts it at once rather than on its preview.
+    r = ParseOptions({"--level", "l", "--play", "--screenshot", "s.png"});
+    EXPECT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.play);
+    EXPECT_FALSE(ParseOptions({"--level", "l"}).options.play);
 }
 
 TEST(Options, WindowSizeAndRenderer) {

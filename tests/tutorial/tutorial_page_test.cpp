@@ -18,6 +18,7 @@
 #include "game/board/slot.h"
 #include "game/pieces/boosters/su_booster_button.h"
 #include "game/pieces/chip.h"
+#include "game/profile/adverts.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/user_profile.h"
 #include "game/session/control_assistant.h"
@@ -318,16 +319,42 @@ TEST(TutorialPage, ALevelNamingATutorialWithoutPagesIsPlayedOnTheBoard) {
     EXPECT_EQ(b.f.scene.Get<ControlAssistant>()->layermask, Engine::LayerMask::GetMask({"Slot"}));
 }
 
+namespace {
+// An interstitial that covers the level start until the test closes it.
+class CoveringAdvert : public IAdverts {
+public:
+    bool up = true;
+    Engine::RoutineHandle ShowRewardVideo(AdPlacement) override { return {}; }
+    AdRewardStatus LastRewardStatus() const override { return AdRewardStatus::FAIL; }
+    bool RewardedVideoAvailability() const override { return false; }
+    void ShowInterstitial(AdPlacement, bool) override {}
+    bool AdvertOnScreen() const override { return up; }
+};
+}  // namespace
+
 TEST(TutorialPage, StartBoostersWaitForTheTutorialToEnd) {
-    SUBoosterButton::bag = {"move"};
-    TutorialBoard b;
-    (*b.f.scene.Get<ProfileAssistant>()->local_profile)["move"] = 2;
-    ASSERT_TRUE(b.Start(Teaching(b, kBoard)));
-    SessionAssistant& session = *b.f.scene.Get<SessionAssistant>();
-    const int moves = session.movesCount;
-    b.f.RunSeconds(5);
-    EXPECT_EQ(session.movesCount, moves) << "not while the tutorial is up";
-    TutorialPage::shown->PressSkip();
-    ASSERT_TRUE(b.RunUntil([&] { return session.movesCount == moves + 3; }, 5)) << "once it has gone";
-    SUBoosterButton::bag.clear();
+    // Also when an advert holds the level start, so the boosters' first waits pass before the
+    // tutorial is handed over.
+    for (bool advert : {false, true}) {
+        SCOPED_TRACE(advert ? "after an advert" : "no advert");
+        SUBoosterButton::bag = {"move"};
+        TutorialBoard b;
+        (*b.f.scene.Get<ProfileAssistant>()->local_profile)["move"] = 2;
+        CoveringAdvert cover;
+        IAdverts* installed = Adverts::current();
+        if (advert) Adverts::Install(&cover);
+        LevelProfile::main = Teaching(b, kBoard);
+        b.f.scene.Get<FieldAssistant>()->StartLevel();
+        SessionAssistant& session = *b.f.scene.Get<SessionAssistant>();
+        b.f.RunSeconds(3);
+        cover.up = false;
+        ASSERT_TRUE(b.RunUntil([] { return TutorialPage::shown != nullptr; }));
+        const int moves = session.movesCount;
+        b.f.RunSeconds(5);
+        EXPECT_EQ(session.movesCount, moves) << "not while the tutorial is up";
+        TutorialPage::shown->PressSkip();
+        ASSERT_TRUE(b.RunUntil([&] { return session.movesCount == moves + 3; }, 5)) << "once it has gone";
+        Adverts::Install(installed);
+        SUBoosterButton::bag.clear();
+    }
 }
