@@ -26,6 +26,7 @@
 #include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
 #include "game/shell/ui_elements.h"
+#include "game/tutorial/tutorial_page.h"
 #include "platform/sdl/art_library.h"
 #include "platform/sdl/sdl_platform.h"
 #include "tests/support/test_window.h"
@@ -271,6 +272,10 @@ TEST(WindowedGame, NextOnTheResultPageOpensTheNextLevel) {
     // The file's first level opens on its preview, as the map opens it.
     run(600, [&] { return ui->CurrentPage == "LevelSelectedPopup" && CPanel::uiAnimation == 0; });
     UIElements::Invoke("StartLevel", "");
+    // The first level teaches: it opens on its tutorial, which the player skips here.
+    run(1200, [&] { return ui->CurrentPage == "Tutorial" && TutorialPage::shown && CPanel::uiAnimation == 0; });
+    ASSERT_TRUE(TutorialPage::shown);
+    TutorialPage::shown->PressSkip();
     run(1200, [&] { return ui->CurrentPage == "Field" && s->isPlaying && CPanel::uiAnimation == 0; });
     ASSERT_EQ(LevelProfile::main->level, first);
     // Won at once: the score is past every star, and the limit is used up.
@@ -283,8 +288,9 @@ TEST(WindowedGame, NextOnTheResultPageOpensTheNextLevel) {
     ASSERT_EQ(ui->CurrentPage, "LevelSelectedPopup");
     EXPECT_EQ(LevelProfile::main->level, second);
     UIElements::Invoke("StartLevel", "");
-    run(1200, [&] { return ui->CurrentPage == "Field" && s->isPlaying && CPanel::uiAnimation == 0; });
-    EXPECT_EQ(ui->CurrentPage, "Field");
+    // The second level teaches too.
+    run(1200, [&] { return ui->CurrentPage == "Tutorial" && s->isPlaying && CPanel::uiAnimation == 0; });
+    EXPECT_EQ(ui->CurrentPage, "Tutorial");
     EXPECT_TRUE(s->isPlaying);
     EXPECT_EQ(s->score, 0);
 }
@@ -313,7 +319,8 @@ TEST(WindowedGame, WithoutALifeNoLevelStarts) {
     EXPECT_EQ(ui->CurrentPage, "NotEnoughLifes");
     profile["life"] = 1;
     UIElements::Invoke("StartLevel", "");
-    run(1200, [&] { return ui->CurrentPage == "Field" && CPanel::uiAnimation == 0; });
-    EXPECT_EQ(ui->CurrentPage, "Field");
+    // The level starts: it teaches, so on its tutorial.
+    run(1200, [&] { return ui->CurrentPage == "Tutorial" && CPanel::uiAnimation == 0; });
+    EXPECT_EQ(ui->CurrentPage, "Tutorial");
 }
 }  // namespace
