@@ -19,6 +19,26 @@ constexpr float kEdge = 16;        // from the screen's edge to the bubble
 constexpr float kButtonRow = 92;   // the bubble's bottom strip that holds the buttons
 }  // namespace
 
+GameObject* NewTutorial(GameObject& container, const std::string& name) {
+    GameObject* holder = Stretched(container, name);
+    holder->SetActive(false);
+    return holder;
+}
+
+GameObject* OpenFirstPage(Engine::Transform& container, const std::string& name) {
+    GameObject* chosen = nullptr;
+    // All off first, so that only the chosen page is shown (and wakes) when its tutorial is.
+    for (Engine::Transform* child : container.children()) {
+        child->gameObject->SetActive(false);
+        for (Engine::Transform* page : child->children()) page->gameObject->SetActive(false);
+        if (!name.empty() && child->gameObject->name == name && child->childCount() > 0) chosen = child->gameObject;
+    }
+    if (!chosen) return nullptr;
+    chosen->transform->GetChild(0)->gameObject->SetActive(true);
+    chosen->SetActive(true);
+    return chosen;
+}
+
 GameObject* NewPage(GameObject& parent, size_t index) {
     GameObject* page = Stretched(parent, "Page" + std::to_string(index + 1));
     page->SetActive(false);

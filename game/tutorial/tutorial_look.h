@@ -9,10 +9,16 @@ namespace Kestrel {
 
 namespace Engine {
 class GameObject;
-}
+class Transform;
+}  // namespace Engine
 
 namespace TutorialLook {
 
+// A tutorial's object in its container, switched off, named after its type.
+Engine::GameObject* NewTutorial(Engine::GameObject& container, const std::string& name);
+// Switches on only the tutorial named `name` (none for "") in `container`, and only its first
+// page; returns it, or none when the container has no pages by that name.
+Engine::GameObject* OpenFirstPage(Engine::Transform& container, const std::string& name);
 // A page filling its parent, switched off, named "Page1", "Page2" ... by `index` from 0.
 Engine::GameObject* NewPage(Engine::GameObject& parent, size_t index);
 // The bubble holding the page's text, placed as the page says. Room is left along its bottom for

@@ -5,7 +5,6 @@
 #include "engine/ui/selectable.h"
 #include "game/shell/page_names.h"
 #include "game/shell/ui_assistant.h"
-#include "game/shell/ui_build.h"
 #include "game/tutorial/tutorial_content.h"
 #include "game/tutorial/tutorial_look.h"
 #include "game/tutorial/tutorial_page_outer.h"
@@ -44,20 +43,10 @@ void TutorialPageOuterTab::OnDestroy() {
 void TutorialPageOuterTab::OnEnable() {
     const std::string name =
         currentTutorial == TutorialPageOuterType::NONE ? std::string() : Utils::EnumCommon::ToString(currentTutorial);
-    Engine::GameObject* chosen = nullptr;
-    for (Engine::Transform* child : transform->children()) {
-        child->gameObject->SetActive(false);
-        for (Engine::Transform* page : child->children()) page->gameObject->SetActive(false);
-        if (!name.empty() && child->gameObject->name == name && child->childCount() > 0) chosen = child->gameObject;
-    }
-    if (!chosen) {
-        Engine::Log::Warning("no popup tutorial pages for \"" + (name.empty() ? std::string("NONE") : name) + "\"; none is shown");
-        // Not while the panel is still being switched on: on the next frame.
-        empty_ = true;
-        return;
-    }
-    chosen->transform->GetChild(0)->gameObject->SetActive(true);
-    chosen->SetActive(true);
+    if (TutorialLook::OpenFirstPage(*transform, name)) return;
+    Engine::Log::Warning("no popup tutorial pages for \"" + (name.empty() ? std::string("NONE") : name) + "\"; none is shown");
+    // Not while the panel is still being switched on: on the next frame.
+    empty_ = true;
 }
 
 void TutorialPageOuterTab::Update() {
@@ -73,9 +62,7 @@ void TutorialPageOuterTab::OnDisable() {
 
 bool TutorialPageOuterTab::Build(Engine::GameObject& element, const Engine::Json&, std::string*) {
     for (const TutorialContent::Tutorial& t : TutorialContent::outer) {
-        Engine::GameObject* holder = UIBuild::Stretched(element, t.name);
-        holder->SetActive(false);
-        BuildTutorial(*holder, t);
+        BuildTutorial(*TutorialLook::NewTutorial(element, t.name), t);
     }
     element.AddComponent<TutorialPageOuterTab>();
     return true;

@@ -6,7 +6,6 @@
 #include "game/session/control_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/page_names.h"
-#include "game/shell/ui_build.h"
 #include "game/shell/ui_assistant.h"
 #include "game/tutorial/tutorial_content.h"
 #include "game/tutorial/tutorial_look.h"
@@ -58,21 +57,11 @@ void TutorialPageTab::OnDestroy() {
 
 void TutorialPageTab::OnEnable() {
     const std::string name = currentTutorial == TutorialType::NONE ? std::string() : Utils::EnumCommon::ToString(currentTutorial);
-    Engine::GameObject* chosen = nullptr;
-    for (Engine::Transform* child : transform->children()) {
-        child->gameObject->SetActive(false);
-        for (Engine::Transform* page : child->children()) page->gameObject->SetActive(false);
-        if (!name.empty() && child->gameObject->name == name && child->childCount() > 0) chosen = child->gameObject;
-    }
     if (ControlAssistant* control = ControlAssistant::main) control->SetLayerMask("Tutorial");
-    if (!chosen) {
-        // The level names a tutorial the game has no pages for: it is played without one.
-        Engine::Log::Warning("no tutorial pages for \"" + (name.empty() ? std::string("NONE") : name) + "\"; the level opens on the board");
-        ReturnToBoard();
-        return;
-    }
-    chosen->transform->GetChild(0)->gameObject->SetActive(true);
-    chosen->SetActive(true);
+    if (TutorialLook::OpenFirstPage(*transform, name)) return;
+    // The level names a tutorial the game has no pages for: it is played without one.
+    Engine::Log::Warning("no tutorial pages for \"" + (name.empty() ? std::string("NONE") : name) + "\"; the level opens on the board");
+    ReturnToBoard();
 }
 
 void TutorialPageTab::OnDisable() {
@@ -96,9 +85,7 @@ Engine::Routine TutorialPageTab::ReturnToBoardRoutine() {
 
 bool TutorialPageTab::Build(Engine::GameObject& element, const Engine::Json&, std::string*) {
     for (const TutorialContent::Tutorial& t : TutorialContent::tutorials) {
-        Engine::GameObject* holder = UIBuild::Stretched(element, t.name);
-        holder->SetActive(false);
-        BuildTutorial(*holder, t);
+        BuildTutorial(*TutorialLook::NewTutorial(element, t.name), t);
     }
     element.AddComponent<TutorialPageTab>();
     return true;

@@ -6,9 +6,13 @@
 #include <cmath>
 
 #include "engine/input.h"
+#include "engine/json_full.h"
+#include "engine/ui/selectable.h"
+#include "engine/world.h"
 #include "engine/ui/rect_transform.h"
 #include "game/board/level.h"
 #include "game/shell/c_panel.h"
+#include "game/tutorial/tutorial_content.h"
 #include "game/tutorial/tutorial_page_outer.h"
 #include "game/tutorial/tutorial_page_outer_tab.h"
 #include "game/tutorial/tutorial_pointer.h"
@@ -102,4 +106,44 @@ TEST(OuterTutorial, ALevelWithoutOneShowsNone) {
     ASSERT_TRUE(b.RunUntil([] { return CPanel::Settled(); }));
     EXPECT_FALSE(b.f.scene.Get<UIAssistant>()->GetPanelVisible("Tutorial_Outer"));
     EXPECT_EQ(TutorialPageOuterTab::currentTutorial, TutorialPageOuterType::NONE);
+}
+
+namespace {
+// The popup tutorials rebuilt from `text` in place of the shipped ones.
+void RebuildOuter(TutorialBoard& b, const char* text) {
+    std::string error;
+    ASSERT_TRUE(TutorialContent::Load(text, &error)) << error;
+    Engine::Transform* content = b.f.scene.Get<UIAssistant>()->transform->Find("Panels/Tutorial_Outer/Content");
+    ASSERT_TRUE(content);
+    b.f.world.DestroyImmediate(content->Find("Tutorials")->gameObject);
+    Engine::GameObject* tutorials = b.f.world.CreateUIObject("Tutorials", content);
+    ASSERT_TRUE(TutorialPageOuterTab::Build(*tutorials, Engine::Json::object(), &error)) << error;
+}
+}  // namespace
+
+TEST(OuterTutorial, APageThatDoesNotWaitForAPressClosesByItsButton) {
+    TutorialBoard b;
+    RebuildOuter(b, R"({"outer": {"SUBOOSTER_MOVE": [{"text": "Moves!", "pointAt": "LevelSelectedPopup/Window/StartBoosters/StartBooster_move"}]}})");
+    OpenPopup(b, TutorialPageOuterType::SUBOOSTER_MOVE);
+    UIAssistant& ui = *b.f.scene.Get<UIAssistant>();
+    ASSERT_TRUE(b.RunUntil([] { return CPanel::Settled() && TutorialPageOuter::shown; }));
+    Input::QueueMouseButton(0, true, {360, 640});
+    b.f.RunFrames(1);
+    Input::QueueMouseButton(0, false, {360, 640});
+    b.f.RunSeconds(1);
+    ASSERT_TRUE(ui.GetPanelVisible("Tutorial_Outer")) << "a press elsewhere leaves it up";
+    ASSERT_TRUE(TutorialPageOuter::shown->bntClose);
+    TutorialPageOuter::shown->bntClose->GetComponent<Engine::Button>()->OnPointerClick();
+    ASSERT_TRUE(b.RunUntil([&ui] { return !ui.GetPanelVisible("Tutorial_Outer") && CPanel::Settled(); }));
+    EXPECT_EQ(ui.CurrentPage, "LevelSelectedPopup");
+}
+
+TEST(OuterTutorial, ATutorialWithoutPagesIsLoggedAndThePanelGoes) {
+    TutorialBoard b;
+    RebuildOuter(b, R"({"outer": {"SUBOOSTER_BOMBS": [{"text": "Bombs!", "waitforuserinter": true}]}})");
+    LogLines log;
+    OpenPopup(b, TutorialPageOuterType::SUBOOSTER_MOVE);
+    ASSERT_TRUE(b.RunUntil([&b] { return CPanel::Settled() && !b.f.scene.Get<UIAssistant>()->GetPanelVisible("Tutorial_Outer"); }));
+    EXPECT_TRUE(log.Has("no popup tutorial pages for \"SUBOOSTER_MOVE\""));
+    EXPECT_EQ(b.Page(), "LevelSelectedPopup");
 }
