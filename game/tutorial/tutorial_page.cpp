@@ -74,7 +74,6 @@ void TutorialPage::OnDisable() {
 }
 
 void TutorialPage::OnDestroy() {
-    Restore();
     if (shown == this) shown = nullptr;
 }
 
