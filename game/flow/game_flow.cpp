@@ -72,7 +72,8 @@ bool GameFlow::PlayLevels(const std::vector<std::shared_ptr<LevelProfile>>& leve
     Level::ReplaceStage(sorted);
     PrepareProfile();
     LevelProfile::main = *it;
-    if (atOnce) {
+    // Without a life the level waits on the lives page, as it would after its preview.
+    if (atOnce && ProfileAssistant::HasLifeToPlay()) {
         if (FieldAssistant* field = FieldAssistant::main) field->StartLevel();
         return true;
     }

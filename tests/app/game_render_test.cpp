@@ -295,6 +295,25 @@ TEST(WindowedGame, NextOnTheResultPageOpensTheNextLevel) {
     EXPECT_EQ(s->score, 0);
 }
 
+// --play starts the file's level without its preview (level 1 teaches: on its tutorial).
+TEST(WindowedGame, PlayStartsTheLevelWithoutItsPreview) {
+    std::string error;
+    Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());
+    Engine::World world;
+    App::Options options = FirstEpisode();
+    options.play = true;
+    App::WindowedGame game(options);
+    ASSERT_TRUE(game.Start(world, &error)) << error;
+    UIAssistant* ui = game.scene().Get<Kestrel::UIAssistant>();
+    std::vector<std::string> pages;
+    for (int f = 0; f < 1200 && !(ui->CurrentPage == "Tutorial" && CPanel::uiAnimation == 0); ++f) {
+        world.Tick(1.f / 60.f);
+        if (pages.empty() || pages.back() != ui->CurrentPage) pages.push_back(ui->CurrentPage);
+    }
+    EXPECT_EQ(pages, (std::vector<std::string>{"Loading", "GoalMoves", "Tutorial"}));
+    EXPECT_EQ(LevelProfile::main->level, 1);
+}
+
 // With no life left the next level waits on the lives page, and opens once a life is back.
 TEST(WindowedGame, WithoutALifeNoLevelStarts) {
     std::string error;
