@@ -354,8 +354,10 @@ Engine::Routine FieldAssistant::StartLevelRoutine() {
     }
     // A level that teaches opens on its tutorial once the tutorial part has installed itself into
     // the session; until then it opens on the board like any other.
-    const bool tutorials = session && session->hooks.tutorialRunning;
-    StartFieldRoutine(profile->tutorial != TutorialType::NONE && tutorials ? Pages::Tutorial : Pages::Field);
+    const bool teaches = profile->tutorial != TutorialType::NONE && session && session->hooks.tutorialRunning &&
+                         session->hooks.storeTutorial;
+    if (teaches) session->hooks.storeTutorial(profile->tutorial);
+    StartFieldRoutine(teaches ? Pages::Tutorial : Pages::Field);
 }
 
 Engine::RoutineHandle FieldAssistant::StartFieldRoutine(std::string page2) {

@@ -8,6 +8,7 @@
 #include "game/board/field_assistant.h"
 #include "game/board/level_profile.h"
 #include "game/profile/profile_assistant.h"
+#include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
 #include "game/shell/page_names.h"
@@ -40,7 +41,13 @@ bool Level::OpenLevel(bool stackShow) {
         if (FieldAssistant* field = FieldAssistant::main) field->StartLevel();
     } else {
         show(Pages::LevelSelectedPopup);
-        if (!stackShow && level->tutorial_outer != TutorialPageOuterType::NONE && ui) ui->SetPanelVisible(Pages::Tutorial_Outer, true);
+        // The popup tutorial needs the tutorial part to say which one to show.
+        const SessionAssistant* session = SessionAssistant::main;
+        if (!stackShow && level->tutorial_outer != TutorialPageOuterType::NONE && ui && session &&
+            session->hooks.storeOuterTutorial) {
+            session->hooks.storeOuterTutorial(level->tutorial_outer);
+            ui->SetPanelVisible(Pages::Tutorial_Outer, true);
+        }
     }
     return true;
 }

@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "engine/json_full.h"
+#include "engine/log.h"
+#include "engine/physics2d.h"
+#include "engine/ui/selectable.h"
 #include "engine/world.h"
 #include "game/board/bag.h"
 #include "game/board/biscuit.h"
@@ -26,6 +29,8 @@
 #include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
 #include "game/shell/page_names.h"
+#include "game/tutorial/tutorial_page.h"
+#include "game/tutorial/tutorial_page_tab.h"
 
 namespace Kestrel {
 namespace {
@@ -44,6 +49,30 @@ std::string BlockKind(const IBlock* b) {
     if (dynamic_cast<const Thorn*>(b)) return "Thorn";
     if (dynamic_cast<const Weed*>(b)) return "Weed";
     return b->gameObject->name;
+}
+
+// The move a tutorial page shows (its first two cells), if a player could make it: neighbouring
+// cells holding free pieces, both lifted onto the layer the board input then picks from.
+bool ShownMove(const TutorialPage& page, Utils::int2& a, Utils::int2& b) {
+    if (page.slotpoint.size() < 2) return false;
+    a = page.slotpoint[0];
+    b = page.slotpoint[1];
+    const Slot* from = Slot::GetSlot(a);
+    const Slot* to = Slot::GetSlot(b);
+    if (!from || !to || !from->chip() || !to->chip() || from->block || to->block) return false;
+    bool neighbours = false;
+    for (Side side : Utils::Utils::straightSides) neighbours = neighbours || (*from)[side] == to;
+    const int layer = Engine::LayerMask::NameToLayer(page.highlightLayer());
+    return neighbours && from->gameObject->layer == layer && to->gameObject->layer == layer;
+}
+
+// A press of one of the page's buttons, as the pointer would give it.
+bool Press(const Engine::Ref<Engine::GameObject>& control) {
+    Engine::GameObject* go = control.get();
+    Engine::Button* button = go && go->activeInHierarchy() ? go->GetComponent<Engine::Button>() : nullptr;
+    if (!button || !button->IsInteractable()) return false;
+    button->OnPointerClick();
+    return true;
 }
 
 std::string LayerKind(const IBiscuit* layer) {
@@ -142,12 +171,69 @@ bool LevelDriver::RunWhileSwapping(std::string* error) {
     return WaitStill(error);
 }
 
+bool LevelDriver::TutorialRunning() const { return TutorialPageTab::currentTutorial != TutorialType::NONE; }
+
+bool LevelDriver::TutorialToMovePage(std::string* error) {
+    const auto limit = static_cast<uint64_t>(kMaxWaitSeconds / kStep);
+    for (uint64_t f = 0; TutorialRunning() && !Decided(); ++f) {
+        if (f >= limit) {
+            if (error) *error = "the tutorial did not come to an end within " + Seconds(kMaxWaitSeconds);
+            return false;
+        }
+        TutorialPage* page = TutorialPage::shown;
+        if (page && page->WaitsForMove()) return true;
+        // A player reads the page once it has come in, then presses Next; after the move, the page
+        // goes on by itself once the board has settled.
+        if (page && !page->waitforuserinter && CPanel::Settled() && !Press(page->bntNext)) page->PressNext();
+        Step();
+    }
+    return true;
+}
+
+bool LevelDriver::PlayTutorial(int& moves, std::string* error) {
+    SessionAssistant* s = scene_.Get<SessionAssistant>();
+    const auto limit = static_cast<uint64_t>(kMaxWaitSeconds / kStep);
+    for (uint64_t f = 0; TutorialRunning() && !Decided(); ++f) {
+        if (f >= limit) {
+            if (error) *error = "the tutorial did not come to an end within " + Seconds(kMaxWaitSeconds);
+            return false;
+        }
+        if (!TutorialToMovePage(error)) return false;
+        TutorialPage* page = TutorialPage::shown;
+        if (page && page->WaitsForMove() && CPanel::Settled() && s->CanIWait() && !s->swaping) {
+            Utils::int2 a, b;
+            if (ShownMove(*page, a, b)) {
+                s->SwapByPlayer(Slot::GetSlot(a)->chip(), Slot::GetSlot(b)->chip(), false, false);
+                if (s->swaping) {
+                    ++moves;
+                    if (!RunWhileSwapping(error)) return false;
+                    continue;
+                }
+            }
+            Engine::Log::Warning("the tutorial's move cannot be made on this board; the tutorial is skipped");
+            if (!Press(page->bntSkip)) page->PressSkip();
+        }
+        Step();
+    }
+    return true;
+}
+
 LevelDriver::SwapOutcome LevelDriver::PlayerSwap(Utils::int2 a, Utils::int2 b, std::string* why) {
     auto refuse = [why](std::string reason) {
         if (why) *why = std::move(reason);
         return SwapOutcome::Refused;
     };
     SessionAssistant* s = scene_.Get<SessionAssistant>();
+    // Under a tutorial the player reads its pages, and then only the move it shows can be made.
+    std::string tutorial;
+    if (TutorialRunning() && !TutorialToMovePage(&tutorial)) return refuse(tutorial);
+    if (const TutorialPage* page = TutorialRunning() ? TutorialPage::shown : nullptr; page && page->WaitsForMove()) {
+        Utils::int2 from, to;
+        const bool shown = ShownMove(*page, from, to);
+        if (!shown || !((a == from && b == to) || (a == to && b == from)))
+            return refuse(shown ? "the tutorial on screen lets only its move " + from.ToString() + " with " + to.ToString() + " be made"
+                                : "the tutorial on screen shows no move a player could make");
+    }
     Slot* from = Slot::GetSlot(a);
     Slot* to = Slot::GetSlot(b);
     if (!from) return refuse("there is no cell at " + a.ToString());
@@ -192,6 +278,15 @@ int LevelDriver::Autoplay(int moves, std::string* stopped) {
         if (!WaitStill(&error)) {
             stop(error);
             break;
+        }
+        if (TutorialRunning()) {
+            int made = 0;
+            if (!PlayTutorial(made, &error)) {
+                stop(error);
+                break;
+            }
+            played += made;
+            continue;
         }
         if (!s->isPlaying) {
             stop("the level is no longer in play");
@@ -258,6 +353,13 @@ int LevelDriver::PlayToEnd(std::string* error) {
                          " moves played)";
             return -1;
         }
+        if (TutorialRunning()) {
+            int made = 0;
+            if (!PlayTutorial(made, error)) return -1;
+            played += made;
+            still = 0;
+            continue;
+        }
         // The bot takes no extra moves: it closes the offer once the page is up.
         if (s->wait && CPanel::uiAnimation == 0) s->Continue();
         still = Still() ? still + 1 : 0;
@@ -295,6 +397,7 @@ std::string LevelDriver::Dump() const {
     const LevelProfile* level = LevelProfile::main.get();
     Json out = Json::object();
     out["level"] = level ? level->level : 0;
+    out["tutorial"] = TutorialRunning() ? Json(Utils::EnumCommon::ToString(TutorialPageTab::currentTutorial)) : Json(nullptr);
     out["score"] = s->score;
     out["movesCount"] = s->movesCount;
     out["swapEvent"] = s->swapEvent;

@@ -45,6 +45,14 @@ public:
     // with the reason in `error` when the level does not come to an end.
     int PlayToEnd(std::string* error);
 
+    // Whether a tutorial is running (from the level start until its pages are gone).
+    bool TutorialRunning() const;
+    // Plays the tutorial as a player would until none runs: presses Next on a page that explains,
+    // makes the move a page shows when it waits for one (a page whose move cannot be made is
+    // skipped, with a note in the log). `moves` counts the moves made. False, with the reason, when
+    // the tutorial does not come to an end.
+    bool PlayTutorial(int& moves, std::string* error);
+
     // The level's counters, its goals and result, and every cell, as one JSON object.
     std::string Dump() const;
     double simulatedSeconds() const { return static_cast<double>(frames_) * kStep; }
@@ -63,6 +71,9 @@ private:
     // to the result.
     bool Over() const;
     bool RunWhileSwapping(std::string* error);
+    // Presses Next on the tutorial's pages until one waits for a move or none runs; false, with
+    // the reason, when that does not happen.
+    bool TutorialToMovePage(std::string* error);
     // Runs while the player's input is blocked (the duel opponent's turn, a thorn's jump), until
     // it is back or the level is over; false with the reason when it stays blocked.
     bool WaitForInput(std::string* error);

@@ -15,6 +15,7 @@
 #include "game/shell/install.h"
 #include "game/social/install.h"
 #include "game/shop/install.h"
+#include "game/tutorial/install.h"
 
 namespace Kestrel {
 
@@ -28,6 +29,7 @@ MainScene BuildMainScene(Engine::World& world) {
     InstallHud(scene);
     InstallRewards(scene);
     InstallDuel(scene);
+    InstallTutorial(scene);
     InstallShop(scene);
     InstallSocial(scene);
     InstallMap(scene);

@@ -189,9 +189,14 @@ public:
     Result result = Result::None;
 
     // ---- what other parts of the game add to a level ----------------------------------------------
-    // The tutorial says here whether one is running (hints wait for it, the pause page stays off).
+    // The tutorial part says here whether one is running (hints and start boosters wait for it,
+    // the pause page stays off), and takes the tutorials of the level being opened: the level
+    // start hands over the in-level one before it shows the page "Tutorial", the level-start
+    // popup its popup tutorial. A level opens without them while these are not installed.
     struct SessionHooks {
         std::function<bool()> tutorialRunning;
+        std::function<void(TutorialType)> storeTutorial;
+        std::function<void(TutorialPageOuterType)> storeOuterTutorial;
     };
     SessionHooks hooks;
 

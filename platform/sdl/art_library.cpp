@@ -71,6 +71,7 @@ ArtCatalog::ArtCatalog() {
     RegisterShopArt(*this);
     RegisterTitleArt(*this);
     RegisterSocialArt(*this);
+    RegisterTutorialArt(*this);
 }
 
 const ArtCatalog& ArtCatalog::Get() {

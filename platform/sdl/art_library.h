@@ -70,6 +70,7 @@ void RegisterSocialArt(ArtCatalog& catalog);
 // The art of a downloaded picture (a friend's photo): drawn round, filling its square, scaled
 // smoothly from the decoded pixels.
 ArtInfo PictureArt(std::string name, std::shared_ptr<const Engine::Picture> picture);
+void RegisterTutorialArt(ArtCatalog& catalog);
 
 // The six chip colours as drawn (straight RGB, 0..1), by colour id.
 Engine::Color ChipArtColor(int colorId);

@@ -35,7 +35,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, ArtLibrary& art, TextRender
       renderer_(renderer),
       art_(art),
       text_(text),
-      uiLayer_(SortingLayer::GetLayerValueFromName("UI")) {
+      overInterfaceLayer_(SortingLayer::GetLayerValueFromName("Tutorial")) {
     items_.reserve(512);
     verts_.reserve(1024);
     indices_.reserve(2048);
@@ -148,7 +148,7 @@ void SceneRenderer::Draw() {
 void SceneRenderer::DrawWorld(bool overInterface) {
     if (!view_.valid) return;
     for (const Item& it : items_) {
-        if ((it.layer >= uiLayer_) != overInterface) continue;
+        if ((it.layer >= overInterfaceLayer_) != overInterface) continue;
         Renderer* r = it.renderer;
         if (auto* s = dynamic_cast<SpriteRenderer*>(r)) {
             DrawSprite(s);

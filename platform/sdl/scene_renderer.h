@@ -99,7 +99,9 @@ private:
     ArtLibrary& art_;
     TextRenderer& text_;
     View view_;
-    int uiLayer_;
+    // World pieces on this sorting layer and above are drawn over the interface: the cells a
+    // tutorial lifts above its backdrop, and pieces flying to the interface.
+    int overInterfaceLayer_;
     std::vector<Item> items_;
     std::vector<SDL_Vertex> verts_;
     std::vector<int> indices_;

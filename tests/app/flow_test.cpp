@@ -19,6 +19,7 @@
 #include "game/shell/page_names.h"
 #include "game/shell/ui_assistant.h"
 #include "game/shell/ui_elements.h"
+#include "game/tutorial/tutorial_page.h"
 
 using namespace Kestrel;
 
@@ -50,6 +51,10 @@ TEST(GameFlowTest, FromTheTitleToTheMapToALevelAndBack) {
     EXPECT_EQ(LevelProfile::main->level, 1);
 
     UIElements::Invoke("StartLevel", "");
+    // The first level teaches; the player skips its tutorial.
+    run(1200, [&] { return on(Pages::Tutorial)() && TutorialPage::shown; });
+    ASSERT_TRUE(TutorialPage::shown);
+    TutorialPage::shown->PressSkip();
     SessionAssistant* s = SessionAssistant::main;
     run(1200, [&] { return on(Pages::Field)() && s->isPlaying; });
     ASSERT_EQ(UIAssistant::main->CurrentPage, Pages::Field);

@@ -28,6 +28,7 @@
 #include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
 #include "game/shell/ui_elements.h"
+#include "game/tutorial/tutorial_page.h"
 #include "platform/sdl/art_library.h"
 #include "platform/sdl/sdl_platform.h"
 #include "tests/support/sdl_mouse.h"
@@ -258,10 +259,29 @@ TEST(WindowedGame, NextOnTheResultPageOpensTheNextLevel) {
     ASSERT_EQ(ui->CurrentPage, "LevelSelectedPopup");
     EXPECT_EQ(LevelProfile::main->level, second);
     UIElements::Invoke("StartLevel", "");
-    run(1200, [&] { return ui->CurrentPage == "Field" && s->isPlaying && CPanel::uiAnimation == 0; });
-    EXPECT_EQ(ui->CurrentPage, "Field");
+    // The second level teaches too.
+    run(1200, [&] { return ui->CurrentPage == "Tutorial" && s->isPlaying && CPanel::uiAnimation == 0; });
+    EXPECT_EQ(ui->CurrentPage, "Tutorial");
     EXPECT_TRUE(s->isPlaying);
     EXPECT_EQ(s->score, 0);
+}
+
+// A level file's level starts at once (level 1 teaches: on its tutorial).
+TEST(WindowedGame, ALevelFileStartsWithoutItsPreview) {
+    std::string error;
+    Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());
+    Engine::World world;
+    App::Options options = FirstEpisode();
+    App::WindowedGame game(options);
+    ASSERT_TRUE(game.Start(world, &error)) << error;
+    UIAssistant* ui = game.scene().Get<Kestrel::UIAssistant>();
+    std::vector<std::string> pages;
+    for (int f = 0; f < 1200 && !(ui->CurrentPage == "Tutorial" && CPanel::uiAnimation == 0); ++f) {
+        world.Tick(1.f / 60.f);
+        if (pages.empty() || pages.back() != ui->CurrentPage) pages.push_back(ui->CurrentPage);
+    }
+    EXPECT_EQ(pages, (std::vector<std::string>{"Loading", "GoalMoves", "Tutorial"}));
+    EXPECT_EQ(LevelProfile::main->level, 1);
 }
 
 // With no life left the next level waits on the lives page, and opens once a life is back.
@@ -288,8 +308,9 @@ TEST(WindowedGame, WithoutALifeNoLevelStarts) {
     EXPECT_EQ(ui->CurrentPage, "NotEnoughLifes");
     profile["life"] = 1;
     UIElements::Invoke("StartLevel", "");
-    run(1200, [&] { return ui->CurrentPage == "Field" && CPanel::uiAnimation == 0; });
-    EXPECT_EQ(ui->CurrentPage, "Field");
+    // The level starts: it teaches, so on its tutorial.
+    run(1200, [&] { return ui->CurrentPage == "Tutorial" && CPanel::uiAnimation == 0; });
+    EXPECT_EQ(ui->CurrentPage, "Tutorial");
 }
 }  // namespace
 

@@ -37,9 +37,13 @@ Engine::Routine SUBooster::Run() {
     };
     auto settled = [] { return CPanel::uiAnimation == 0; };
     auto still = [] { return SessionAssistant::main && SessionAssistant::main->CanIWait(); };
-    co_await Utils::Utils::WaitFor(noTutorial, 0);
-    co_await Utils::Utils::WaitFor(settled, 0);
-    co_await Utils::Utils::WaitFor(still, SessionAssistant::GetDelayTime(waitSeconds));
+    // The level start hands its tutorial over only once play has begun, which may be after the
+    // first wait has passed: the three waits hold together before the booster goes off.
+    do {
+        co_await Utils::Utils::WaitFor(noTutorial, 0);
+        co_await Utils::Utils::WaitFor(settled, 0);
+        co_await Utils::Utils::WaitFor(still, SessionAssistant::GetDelayTime(waitSeconds));
+    } while (!noTutorial() || !settled());
     while (!Apply()) {
         co_await Engine::NextFrame{};
         co_await Utils::Utils::WaitFor(still, SessionAssistant::GetDelayTime(waitSeconds));

@@ -268,11 +268,21 @@ TEST_F(RenderTest, InterfaceIsDrawnOverTheWorldWithGroupAlphaAndFill) {
     Frames(1);
     EXPECT_GT(PixelAtScreen(kW / 2, kH / 2).r, 200);
 
-    // Pieces flying to the interface (sorting layer "UI") pass over it.
+    // Cells a tutorial lifts (sorting layer "Tutorial") are drawn over its backdrop, and pieces
+    // flying to the interface (sorting layer "UI") over both; "Effects" stays under it.
     panel->GetComponent<CanvasGroup>()->alpha = 1;
+    Sprite("White", {1, 1, 1, 1}, "Effects", 10, {0.3f, 0.3f});
+    Frames(1);
+    EXPECT_GT(PixelAtScreen(kW / 2, kH / 2).g, 200);
+    EXPECT_LT(PixelAtScreen(kW / 2, kH / 2).r, 40);
+    Sprite("White", {1, 1, 0, 1}, "Tutorial", 1, {0.3f, 0.3f});
+    Frames(1);
+    EXPECT_GT(PixelAtScreen(kW / 2, kH / 2).r, 200);
+    EXPECT_LT(PixelAtScreen(kW / 2, kH / 2).b, 40);
     Sprite("White", {0, 0, 1, 1}, "UI", 10, {0.3f, 0.3f});
     Frames(1);
     EXPECT_GT(PixelAtScreen(kW / 2, kH / 2).b, 200);
+    EXPECT_LT(PixelAtScreen(kW / 2, kH / 2).r, 40);
 }
 
 TEST_F(RenderTest, APictureFromOutsideIsDrawnUnderItsName) {
