@@ -24,6 +24,7 @@ struct Options {
     // "software" or "gpu"; none: the GPU renderer when there is one, on a display.
     std::optional<std::string> renderer;
     bool help = false;
+    bool version = false;  // print the version and stop
     // Replaying a level (headless): the level or episode file, the level in an episode, player
     // swaps, moves to play by the hint rating, and whether to print the state as JSON.
     std::optional<std::string> level;
