@@ -68,6 +68,7 @@ ArtCatalog::ArtCatalog() {
     RegisterMapBackgrounds(*this);
     RegisterRewardArt(*this);
     RegisterShopArt(*this);
+    RegisterIconArt(*this);
 }
 
 const ArtCatalog& ArtCatalog::Get() {

@@ -64,6 +64,8 @@ void RegisterMapPieceArt(ArtCatalog& catalog);
 void RegisterMapBackgrounds(ArtCatalog& catalog);
 void RegisterRewardArt(ArtCatalog& catalog);
 void RegisterShopArt(ArtCatalog& catalog);
+// The desktop icon of the game ("AppIcon").
+void RegisterIconArt(ArtCatalog& catalog);
 
 // The six chip colours as drawn (straight RGB, 0..1), by colour id.
 Engine::Color ChipArtColor(int colorId);

@@ -1,0 +1,96 @@
+# Install tree and Debian packages.
+#
+#   cmake --install build --prefix DIR       (make install PREFIX=DIR)
+#   cd build && cpack                         (make package): plumtide_*.deb and plumtide-server_*.deb
+#
+# Two components, one package each:
+#   game    plumtide, plumtide-levels, the content, the desktop entry, the icons, the metainfo
+#   server  plumtide-server, its systemd unit and the maintainer scripts that create its user
+# The game starts plumtide-server beside itself as its embedded backend, so the game package
+# depends on the server package of the same version (the server's libraries are a small part of
+# the game's; the other way round a server machine would get the whole desktop stack).
+include(GNUInstallDirs)
+
+set(PLUMTIDE_SYSTEMD_UNIT_DIR "lib/systemd/system" CACHE STRING "Where the service unit goes, under the prefix")
+set(PLUMTIDE_PACKAGE_MAINTAINER "Plum Tide developers <packages@plumtide.invalid>" CACHE STRING
+    "Maintainer field of the Debian packages")
+# The day this version was released, for the desktop metadata's release list; moves with the
+# version in the top CMakeLists.txt.
+set(PLUMTIDE_RELEASE_DATE "2026-12-25")
+
+set(PLUMTIDE_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
+set(PLUMTIDE_DESKTOP_ID org.plumtide.PlumTide)
+
+# ---- the game -----------------------------------------------------------------------------------
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/content/ DESTINATION ${CMAKE_INSTALL_DATADIR}/plumtide/content
+        COMPONENT game PATTERN "*.md" EXCLUDE)
+install(FILES ${PLUMTIDE_PACKAGING_DIR}/${PLUMTIDE_DESKTOP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+        COMPONENT game)
+configure_file(${PLUMTIDE_PACKAGING_DIR}/${PLUMTIDE_DESKTOP_ID}.metainfo.xml
+               ${CMAKE_BINARY_DIR}/packaging/${PLUMTIDE_DESKTOP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/${PLUMTIDE_DESKTOP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        COMPONENT game)
+# Drawn at build time by tools/icon.
+install(DIRECTORY ${PLUMTIDE_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor COMPONENT game)
+install(FILES ${PLUMTIDE_PACKAGING_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/plumtide COMPONENT game)
+
+# ---- the server ---------------------------------------------------------------------------------
+# The unit names the program where this install puts it, so it is written at install time, when
+# the prefix is known (cmake --install --prefix, or /usr inside a package).
+set(PLUMTIDE_UNIT_FILE ${CMAKE_BINARY_DIR}/packaging/plumtide-server.service)
+install(CODE "
+  set(PLUMTIDE_SERVER_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/plumtide-server\")
+  set(PLUMTIDE_SERVER_DOC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/doc/plumtide-server\")
+  configure_file(\"${PLUMTIDE_PACKAGING_DIR}/plumtide-server.service.in\" \"${PLUMTIDE_UNIT_FILE}\" @ONLY)
+" COMPONENT server)
+install(FILES ${PLUMTIDE_UNIT_FILE} DESTINATION ${PLUMTIDE_SYSTEMD_UNIT_DIR} COMPONENT server)
+install(FILES ${PLUMTIDE_PACKAGING_DIR}/copyright ${CMAKE_SOURCE_DIR}/README.md
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/plumtide-server COMPONENT server)
+
+# ---- Debian packages ----------------------------------------------------------------------------
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME plumtide)
+set(CPACK_PACKAGE_VENDOR "Plum Tide")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${PLUMTIDE_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL game server)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${PLUMTIDE_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries the programs link, as dpkg-shlibdeps finds them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+
+set(CPACK_DEBIAN_GAME_PACKAGE_NAME plumtide)
+set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "plumtide-server (= ${PROJECT_VERSION}), fonts-dejavu-core")
+# Links open in the browser through xdg-open; reminders are shown by notify-send.
+set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "xdg-utils, libnotify-bin")
+set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS "fonts-noto-cjk")
+set(CPACK_DEBIAN_GAME_DESCRIPTION "match-3 puzzle game along a map of levels
+ Plum Tide is a match-3 puzzle game: swap two neighbouring pieces to line up
+ three or more of a colour, set off bombs and their combinations, and reach
+ each level's goals within its moves or seconds to move on along the map.
+ .
+ The package holds the game, its level tool (plumtide-levels) and its
+ content; its backend comes with plumtide-server.")
+
+set(CPACK_DEBIAN_SERVER_PACKAGE_NAME plumtide-server)
+set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser")
+set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
+    "${PLUMTIDE_PACKAGING_DIR}/debian/server/postinst;${PLUMTIDE_PACKAGING_DIR}/debian/server/prerm;${PLUMTIDE_PACKAGING_DIR}/debian/server/postrm")
+set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_SERVER_DESCRIPTION "backend server of the Plum Tide game
+ plumtide-server answers the game's gateway requests (its players' progress,
+ friends, messages and tournaments, and their cloud saves), serves episode
+ updates and, for development, a stand-in for the social network. It keeps its
+ data in SQLite, or in PostgreSQL for several processes on several machines.
+ .
+ The game starts it by itself on the player's computer. As a system service
+ (plumtide-server.service, its own user, hardened) it starts once configured.")
+
+include(CPack)
