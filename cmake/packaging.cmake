@@ -11,6 +11,10 @@
 # the game's; the other way round a server machine would get the whole desktop stack).
 include(GNUInstallDirs)
 
+# Installing and packaging take what the build made: `make install` and `make package` build
+# first, and the tests that install must not start a build of the tree they run in.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(PLUMTIDE_SYSTEMD_UNIT_DIR "lib/systemd/system" CACHE STRING "Where the service unit goes, under the prefix")
 set(PLUMTIDE_PACKAGE_MAINTAINER "Plum Tide developers <packages@plumtide.invalid>" CACHE STRING
     "Maintainer field of the Debian packages")
@@ -36,14 +40,17 @@ install(FILES ${PLUMTIDE_PACKAGING_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DA
 
 # ---- the server ---------------------------------------------------------------------------------
 # The unit names the program where this install puts it, so it is written at install time, when
-# the prefix is known (cmake --install --prefix, or /usr inside a package).
-set(PLUMTIDE_UNIT_FILE ${CMAKE_BINARY_DIR}/packaging/plumtide-server.service)
+# the prefix is known (cmake --install --prefix, or /usr inside a package), straight into the
+# destination: installs running side by side share no file of the build tree.
 install(CODE "
   set(PLUMTIDE_SERVER_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/plumtide-server\")
   set(PLUMTIDE_SERVER_DOC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/doc/plumtide-server\")
-  configure_file(\"${PLUMTIDE_PACKAGING_DIR}/plumtide-server.service.in\" \"${PLUMTIDE_UNIT_FILE}\" @ONLY)
+  set(unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PLUMTIDE_SYSTEMD_UNIT_DIR}/plumtide-server.service\")
+  message(STATUS \"Installing: \${unit}\")
+  configure_file(\"${PLUMTIDE_PACKAGING_DIR}/plumtide-server.service.in\" \"\${unit}\" @ONLY)
+  file(CHMOD \"\${unit}\" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${unit}\")
 " COMPONENT server)
-install(FILES ${PLUMTIDE_UNIT_FILE} DESTINATION ${PLUMTIDE_SYSTEMD_UNIT_DIR} COMPONENT server)
 install(FILES ${PLUMTIDE_PACKAGING_DIR}/copyright ${CMAKE_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/plumtide-server COMPONENT server)
 
@@ -54,6 +61,8 @@ set(CPACK_PACKAGE_VENDOR "Plum Tide")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${PLUMTIDE_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Staged through DESTDIR, so that the prefix the install sees (and writes into the unit) is /usr.
+set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL game server)
