@@ -36,7 +36,19 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/${PLUMTIDE_DESKTOP_ID}.metainfo.xml 
         COMPONENT game)
 # Drawn at build time by tools/icon.
 install(DIRECTORY ${PLUMTIDE_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor COMPONENT game)
+# Each package's documentation folder: the copyright and the (native) Debian changelog, which
+# Debian keeps compressed with no time stamp in it.
+execute_process(COMMAND date -u -R -d "${PLUMTIDE_RELEASE_DATE}" OUTPUT_VARIABLE PLUMTIDE_CHANGELOG_TIME
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(PLUMTIDE_CHANGELOG ${CMAKE_BINARY_DIR}/packaging/changelog)
+configure_file(${PLUMTIDE_PACKAGING_DIR}/debian/changelog.in ${PLUMTIDE_CHANGELOG} @ONLY)
+add_custom_command(OUTPUT ${PLUMTIDE_CHANGELOG}.gz
+  COMMAND gzip -9nc ${PLUMTIDE_CHANGELOG} > ${PLUMTIDE_CHANGELOG}.gz
+  DEPENDS ${PLUMTIDE_CHANGELOG}
+  COMMENT "Compressing the Debian changelog")
+add_custom_target(plumtide_changelog ALL DEPENDS ${PLUMTIDE_CHANGELOG}.gz)
 install(FILES ${PLUMTIDE_PACKAGING_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/plumtide COMPONENT game)
+install(FILES ${PLUMTIDE_CHANGELOG}.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/plumtide COMPONENT game)
 
 # ---- the server ---------------------------------------------------------------------------------
 # The unit names the program where this install puts it, so it is written at install time, when
@@ -51,7 +63,7 @@ install(CODE "
   file(CHMOD \"\${unit}\" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${unit}\")
 " COMPONENT server)
-install(FILES ${PLUMTIDE_PACKAGING_DIR}/copyright ${CMAKE_SOURCE_DIR}/README.md
+install(FILES ${PLUMTIDE_PACKAGING_DIR}/copyright ${PLUMTIDE_CHANGELOG}.gz ${CMAKE_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/plumtide-server COMPONENT server)
 
 # ---- Debian packages ----------------------------------------------------------------------------
@@ -63,6 +75,7 @@ set(CPACK_PACKAGE_CONTACT ${PLUMTIDE_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Staged through DESTDIR, so that the prefix the install sees (and writes into the unit) is /usr.
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL game server)
@@ -74,32 +87,35 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME plumtide)
-set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
+# Debian keeps the games section for programs in /usr/games; this game's programs are in bin/ (the
+# embedded backend is looked for beside the game, and the server is an operator's program too).
+# The desktop menu lists it under Games from its desktop entry either way.
+set(CPACK_DEBIAN_GAME_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "plumtide-server (= ${PROJECT_VERSION}), fonts-dejavu-core")
 # Links open in the browser through xdg-open; reminders are shown by notify-send.
 set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "xdg-utils, libnotify-bin")
 set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS "fonts-noto-cjk")
 set(CPACK_DEBIAN_GAME_DESCRIPTION "match-3 puzzle game along a map of levels
- Plum Tide is a match-3 puzzle game: swap two neighbouring pieces to line up
- three or more of a colour, set off bombs and their combinations, and reach
- each level's goals within its moves or seconds to move on along the map.
- .
- The package holds the game, its level tool (plumtide-levels) and its
- content; its backend comes with plumtide-server.")
+Plum Tide is a match-3 puzzle game: swap two neighbouring pieces to line up
+three or more of a colour, set off bombs and their combinations, and reach
+each level's goals within its moves or seconds to move on along the map.
+
+The package holds the game, its level tool (plumtide-levels) and its
+content; its backend comes with plumtide-server.")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME plumtide-server)
-set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
     "${PLUMTIDE_PACKAGING_DIR}/debian/server/postinst;${PLUMTIDE_PACKAGING_DIR}/debian/server/prerm;${PLUMTIDE_PACKAGING_DIR}/debian/server/postrm")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_SERVER_DESCRIPTION "backend server of the Plum Tide game
- plumtide-server answers the game's gateway requests (its players' progress,
- friends, messages and tournaments, and their cloud saves), serves episode
- updates and, for development, a stand-in for the social network. It keeps its
- data in SQLite, or in PostgreSQL for several processes on several machines.
- .
- The game starts it by itself on the player's computer. As a system service
- (plumtide-server.service, its own user, hardened) it starts once configured.")
+plumtide-server answers the game's gateway requests (its players' progress,
+friends, messages and tournaments, and their cloud saves), serves episode
+updates and, for development, a stand-in for the social network. It keeps its
+data in SQLite, or in PostgreSQL for several processes on several machines.
+
+The game starts it by itself on the player's computer. As a system service
+(plumtide-server.service, its own user, hardened) it starts once configured.")
 
 include(CPack)

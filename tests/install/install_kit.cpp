@@ -45,7 +45,7 @@ std::string ReadFile(const std::string& path) {
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-RunResult Run(const std::vector<std::string>& argv, const RunOptions& options) {
+RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& options) {
     RunResult r;
     const std::string program = argv.empty() ? std::string() : FindProgram(argv[0]);
     if (program.empty()) return r;
@@ -91,7 +91,7 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options) {
 RunResult InstallInto(const std::string& prefix, const std::string& component) {
     std::vector<std::string> argv = {PLUMTIDE_CMAKE_COMMAND, "--install", PLUMTIDE_BUILD_DIR, "--prefix", prefix};
     if (!component.empty()) argv.insert(argv.end(), {"--component", component});
-    return Run(argv);
+    return RunProgram(argv);
 }
 
 std::vector<std::string> FilesUnder(const std::string& root) {

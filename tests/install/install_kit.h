@@ -33,7 +33,7 @@ struct RunOptions {
 };
 
 // Runs argv[0] (searched in PATH when it has no slash) and waits for it.
-RunResult Run(const std::vector<std::string>& argv, const RunOptions& options = {});
+RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& options = {});
 // The program's full path from PATH, or "".
 std::string FindProgram(const std::string& name);
 

@@ -109,7 +109,7 @@ TEST_F(InstallTree, TheGamePlaysFromItsOwnTreeWhereverItLies) {
     TempDir elsewhere("plumtide-cwd");
     std::error_code ec;
     const std::string level = root + "/share/plumtide/content/levels/play/01_score.json";
-    RunResult replay = install_kit::Run({root + "/bin/plumtide", "--headless", "--level", level, "--seed", "5", "--autoplay", "3", "--dump"},
+    RunResult replay = RunProgram({root + "/bin/plumtide", "--headless", "--level", level, "--seed", "5", "--autoplay", "3", "--dump"},
                            PlayerRun(elsewhere.path(), elsewhere.path() + "/data"));
     ASSERT_EQ(replay.status, 0) << replay.err;
     EXPECT_NE(replay.out.find("\"level\":1"), std::string::npos) << replay.out;
@@ -117,7 +117,7 @@ TEST_F(InstallTree, TheGamePlaysFromItsOwnTreeWhereverItLies) {
 
     // The game of the window (drawn off-screen) starts on its title from the same tree and keeps
     // the player's data in the data folder, never beside the program.
-    RunResult shot = install_kit::Run({root + "/bin/plumtide", "--screenshot", elsewhere.path() + "/shot.png", "--seconds", "1"},
+    RunResult shot = RunProgram({root + "/bin/plumtide", "--screenshot", elsewhere.path() + "/shot.png", "--seconds", "1"},
                                       PlayerRun(elsewhere.path(), elsewhere.path() + "/data"));
     EXPECT_EQ(shot.status, 0) << shot.err;
     EXPECT_EQ(shot.err.find("is missing"), std::string::npos) << shot.err;
@@ -127,7 +127,7 @@ TEST_F(InstallTree, TheGamePlaysFromItsOwnTreeWhereverItLies) {
 
     // Without its content the same tree says what is missing: it never read anyone else's.
     fs::remove_all(root + "/share/plumtide/content/config");
-    RunResult bare = install_kit::Run({root + "/bin/plumtide", "--headless", "--level", level, "--autoplay", "1", "--dump"},
+    RunResult bare = RunProgram({root + "/bin/plumtide", "--headless", "--level", level, "--autoplay", "1", "--dump"},
                          PlayerRun(elsewhere.path(), elsewhere.path() + "/data2"));
     EXPECT_NE(bare.err.find("config/inventory.json is missing"), std::string::npos) << bare.err;
 }
@@ -136,7 +136,7 @@ TEST_F(InstallTree, EveryProgramReportsTheOneVersionTheUpdateCheckCompares) {
     const std::string version = Kestrel::Engine::Application::version;
     EXPECT_TRUE(std::regex_match(version, std::regex(R"(\d+(\.\d+)*)"))) << version;
     for (const char* name : {"plumtide", "plumtide-server", "plumtide-levels"}) {
-        RunResult r = install_kit::Run({At(std::string("bin/") + name), "--version"});
+        RunResult r = RunProgram({At(std::string("bin/") + name), "--version"});
         EXPECT_EQ(r.status, 0) << name << r.err;
         EXPECT_EQ(r.out, std::string(name) + " " + version + "\n");
     }
@@ -158,7 +158,7 @@ TEST_F(InstallTree, DesktopEntryStartsTheGameFromTheMenu) {
 
     const std::string validate = FindProgram("desktop-file-validate");
     if (validate.empty()) GTEST_SKIP() << "desktop-file-validate is not installed (package desktop-file-utils)";
-    RunResult r = install_kit::Run({validate, path});
+    RunResult r = RunProgram({validate, path});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out + r.err, "");
 }
@@ -170,7 +170,7 @@ TEST_F(InstallTree, MetainfoValidatesAndNamesTheDesktopEntry) {
     EXPECT_NE(xml.find("<icon type=\"stock\">plumtide</icon>"), std::string::npos);
     const std::string appstream = FindProgram("appstreamcli");
     if (appstream.empty()) GTEST_SKIP() << "appstreamcli is not installed (package appstream)";
-    RunResult r = install_kit::Run({appstream, "validate", "--no-net", path});
+    RunResult r = RunProgram({appstream, "validate", "--no-net", path});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
@@ -241,7 +241,7 @@ TEST_F(InstallTree, ServiceUnitRunsTheInstalledServerHardenedWithItsKeyAsACreden
         }
     const fs::path copy = r / "etc/systemd/system/plumtide-server.service";
     WriteFile(copy.string(), unit);
-    RunResult v = install_kit::Run({analyze, "verify", "--root=" + root.path(), copy.string()});
+    RunResult v = RunProgram({analyze, "verify", "--root=" + root.path(), copy.string()});
     EXPECT_EQ(v.status, 0) << v.out << v.err;
     EXPECT_EQ(v.out + v.err, "");
 }
