@@ -4,11 +4,14 @@
 #   cd build && cpack                         (make package): plumtide_*.deb and plumtide-server_*.deb
 #
 # Two components, one package each:
-#   game    plumtide, plumtide-levels, the content, the desktop entry, the icons, the metainfo
-#   server  plumtide-server, its systemd unit and the maintainer scripts that create its user
-# The game starts plumtide-server beside itself as its embedded backend, so the game package
-# depends on the server package of the same version (the server's libraries are a small part of
-# the game's; the other way round a server machine would get the whole desktop stack).
+#   game    plumtide, plumtide-levels and plumtide-server in bin/, the content, the desktop entry,
+#           the icons, the metainfo
+#   server  plumtide-server in sbin/, its systemd unit, and the maintainer scripts that create
+#           its user
+# The game starts the plumtide-server beside itself as its embedded backend, so the game's
+# package carries that program: a player installs one file (apt install ./plumtide_*.deb) and
+# plays with the cloud and friends features working. The service's package carries its own copy,
+# so an operator's server gets no desktop libraries, and neither package depends on the other.
 include(GNUInstallDirs)
 
 # Installing and packaging take what the build made: `make install` and `make package` build
@@ -55,7 +58,7 @@ install(FILES ${PLUMTIDE_CHANGELOG}.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/
 # the prefix is known (cmake --install --prefix, or /usr inside a package), straight into the
 # destination: installs running side by side share no file of the build tree.
 install(CODE "
-  set(PLUMTIDE_SERVER_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/plumtide-server\")
+  set(PLUMTIDE_SERVER_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_SBINDIR}/plumtide-server\")
   set(PLUMTIDE_SERVER_DOC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/doc/plumtide-server\")
   set(unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PLUMTIDE_SYSTEMD_UNIT_DIR}/plumtide-server.service\")
   message(STATUS \"Installing: \${unit}\")
@@ -91,7 +94,7 @@ set(CPACK_DEBIAN_GAME_PACKAGE_NAME plumtide)
 # embedded backend is looked for beside the game, and the server is an operator's program too).
 # The desktop menu lists it under Games from its desktop entry either way.
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "plumtide-server (= ${PROJECT_VERSION}), fonts-dejavu-core")
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core")
 # Links open in the browser through xdg-open; reminders are shown by notify-send.
 set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "xdg-utils, libnotify-bin")
 set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS "fonts-noto-cjk")
@@ -100,8 +103,8 @@ Plum Tide is a match-3 puzzle game: swap two neighbouring pieces to line up
 three or more of a colour, set off bombs and their combinations, and reach
 each level's goals within its moves or seconds to move on along the map.
 
-The package holds the game, its level tool (plumtide-levels) and its
-content; its backend comes with plumtide-server.")
+The package holds the game, its content, its level tool (plumtide-levels)
+and the backend server the game starts for itself (plumtide-server).")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME plumtide-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
@@ -115,7 +118,8 @@ friends, messages and tournaments, and their cloud saves), serves episode
 updates and, for development, a stand-in for the social network. It keeps its
 data in SQLite, or in PostgreSQL for several processes on several machines.
 
-The game starts it by itself on the player's computer. As a system service
-(plumtide-server.service, its own user, hardened) it starts once configured.")
+This package runs it as a system service (plumtide-server.service, with its
+own user and hardened), which starts once it is configured. The game package
+carries its own copy, which it starts by itself on the player's computer.")
 
 include(CPack)

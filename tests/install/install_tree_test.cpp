@@ -77,7 +77,7 @@ protected:
 
 TEST_F(InstallTree, HoldsTheProgramsTheContentAndTheDesktopFiles) {
     // The game starts plumtide-server beside itself as its embedded backend.
-    for (const char* program : {"bin/plumtide", "bin/plumtide-levels", "bin/plumtide-server"})
+    for (const char* program : {"bin/plumtide", "bin/plumtide-levels", "bin/plumtide-server", "sbin/plumtide-server"})
         EXPECT_TRUE(Executable(At(program))) << program;
     for (const char* file : {"share/plumtide/content/config/project.json", "share/plumtide/content/config/backend.json",
                              "share/plumtide/content/episodes/ep_0001.json", "share/plumtide/content/levels/play/01_score.json"})
@@ -90,7 +90,9 @@ TEST_F(InstallTree, HoldsTheProgramsTheContentAndTheDesktopFiles) {
     EXPECT_TRUE(fs::is_regular_file(At("share/doc/plumtide-server/README.md")));
     // Only what a player or an operator uses: no test programs, benchmarks or build tools.
     for (const std::string& f : FilesUnder(prefix_)) {
-        EXPECT_TRUE(f.starts_with("bin/plumtide") || f.starts_with("share/") || f.starts_with("lib/systemd/system/")) << f;
+        EXPECT_TRUE(f.starts_with("bin/plumtide") || f == "sbin/plumtide-server" || f.starts_with("share/") ||
+                    f.starts_with("lib/systemd/system/"))
+            << f;
         EXPECT_EQ(f.find("test"), std::string::npos) << f;
         EXPECT_FALSE(f.ends_with(".md") && !f.starts_with("share/doc/")) << f;
     }
@@ -135,10 +137,11 @@ TEST_F(InstallTree, TheGamePlaysFromItsOwnTreeWhereverItLies) {
 TEST_F(InstallTree, EveryProgramReportsTheOneVersionTheUpdateCheckCompares) {
     const std::string version = Kestrel::Engine::Application::version;
     EXPECT_TRUE(std::regex_match(version, std::regex(R"(\d+(\.\d+)*)"))) << version;
-    for (const char* name : {"plumtide", "plumtide-server", "plumtide-levels"}) {
-        RunResult r = RunProgram({At(std::string("bin/") + name), "--version"});
+    for (const char* path : {"bin/plumtide", "bin/plumtide-server", "bin/plumtide-levels", "sbin/plumtide-server"}) {
+        const std::string name = fs::path(path).filename().string();
+        RunResult r = RunProgram({At(path), "--version"});
         EXPECT_EQ(r.status, 0) << name << r.err;
-        EXPECT_EQ(r.out, std::string(name) + " " + version + "\n");
+        EXPECT_EQ(r.out, name + " " + version + "\n");
     }
     const std::string metainfo = ReadFile(At(std::string("share/metainfo/") + kDesktopId + ".metainfo.xml"));
     EXPECT_NE(metainfo.find("<release version=\"" + version + "\""), std::string::npos) << metainfo;
@@ -217,7 +220,7 @@ TEST_F(InstallTree, ServiceUnitRunsTheInstalledServerHardenedWithItsKeyAsACreden
     EXPECT_EQ(one("ConditionPathExists"), "/etc/plumtide-server/api-key");
     EXPECT_EQ(Values(unit, "SystemCallFilter"), (std::vector<std::string>{"@system-service", "~@privileged"}));
     const std::string exec = one("ExecStart");
-    EXPECT_TRUE(exec.starts_with(At("bin/plumtide-server") + " ")) << exec;
+    EXPECT_TRUE(exec.starts_with(At("sbin/plumtide-server") + " ")) << exec;
     EXPECT_NE(exec.find("--api-key-file %d/api-key"), std::string::npos) << exec;
     EXPECT_NE(exec.find("--data /var/lib/plumtide-server/data"), std::string::npos) << exec;
     EXPECT_NE(exec.find("--access-log"), std::string::npos) << exec;
@@ -229,8 +232,8 @@ TEST_F(InstallTree, ServiceUnitRunsTheInstalledServerHardenedWithItsKeyAsACreden
     TempDir root("plumtide-unitroot");
     const fs::path r(root.path());
     fs::create_directories(r / "etc/systemd/system");
-    fs::create_directories(r / fs::path(At("bin")).relative_path());
-    fs::copy_file(At("bin/plumtide-server"), r / fs::path(At("bin/plumtide-server")).relative_path());
+    fs::create_directories(r / fs::path(At("sbin")).relative_path());
+    fs::copy_file(At("sbin/plumtide-server"), r / fs::path(At("sbin/plumtide-server")).relative_path());
     fs::create_directories(r / "usr/lib/systemd");
     std::error_code ec;
     // A copy, not a link: the system's own links point to absolute paths, which resolve inside the root.
@@ -256,7 +259,7 @@ TEST_F(InstallTree, InstalledServerAnswersItsHealthCheck) {
         ::unsetenv("PLUMTIDE_API_KEY");
         ::setenv("PLUMTIDE_QUIET", "1", 1);
         const std::string data = state.path() + "/data", content = state.path() + "/content";
-        const std::string program = At("bin/plumtide-server");
+        const std::string program = At("sbin/plumtide-server");
         ::execl(program.c_str(), program.c_str(), "--data", data.c_str(), "--content", content.c_str(), "--api-key-file",
                 keyFile.c_str(), "--port", "0", "--port-file", portFile.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);

@@ -2,6 +2,7 @@
 // declare, what they hold, and that dpkg installs and removes the game without leaving a file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -80,13 +81,13 @@ TEST_F(DebianPackages, AreNamedAndVersionedForAptAndDeclareWhatTheyNeed) {
         EXPECT_FALSE(Field(deb, "Maintainer").empty());
         EXPECT_FALSE(Field(deb, "Description").empty());
     }
-    // The game runs its backend from the server package of the same build, draws with SDL,
-    // cairo and pango, and writes with DejaVu Sans.
+    // The game draws with SDL, cairo and pango, writes with DejaVu Sans, and carries the backend it
+    // starts (SQLite, libpq); it needs no other package of ours.
     const std::string game = Field(game_, "Depends");
-    for (const std::string& need : {"plumtide-server (= " + v + ")", std::string("libsdl2-2.0-0"), std::string("libsdl2-mixer-2.0-0"),
-                                    std::string("libcairo2"), std::string("libpangocairo-1.0-0"), std::string("libcurl4"),
-                                    std::string("fonts-dejavu-core")})
+    for (const char* need : {"libsdl2-2.0-0", "libsdl2-mixer-2.0-0", "libcairo2", "libpangocairo-1.0-0", "libcurl4",
+                             "fonts-dejavu-core", "libsqlite3-0", "libpq5"})
         EXPECT_NE(game.find(need), std::string::npos) << need << " in " << game;
+    EXPECT_EQ(game.find("plumtide"), std::string::npos) << game;
     // A server machine gets no desktop stack.
     const std::string server = Field(server_, "Depends");
     for (const char* need : {"adduser", "libsqlite3-0", "libpq5", "libssl3"})
@@ -97,12 +98,12 @@ TEST_F(DebianPackages, AreNamedAndVersionedForAptAndDeclareWhatTheyNeed) {
 
 TEST_F(DebianPackages, HoldExactlyTheInstalledFiles) {
     const std::vector<std::string> server = Files(server_);
-    EXPECT_EQ(server, (std::vector<std::string>{"/usr/bin/plumtide-server", "/usr/lib/systemd/system/plumtide-server.service",
+    EXPECT_EQ(server, (std::vector<std::string>{"/usr/lib/systemd/system/plumtide-server.service", "/usr/sbin/plumtide-server",
                                                 "/usr/share/doc/plumtide-server/README.md",
                                                 "/usr/share/doc/plumtide-server/changelog.gz",
                                                 "/usr/share/doc/plumtide-server/copyright"}));
 
-    std::set<std::string> expected = {"/usr/bin/plumtide", "/usr/bin/plumtide-levels",
+    std::set<std::string> expected = {"/usr/bin/plumtide", "/usr/bin/plumtide-levels", "/usr/bin/plumtide-server",
                                       "/usr/share/applications/org.plumtide.PlumTide.desktop",
                                       "/usr/share/metainfo/org.plumtide.PlumTide.metainfo.xml",
                                       "/usr/share/doc/plumtide/copyright", "/usr/share/doc/plumtide/changelog.gz"};
@@ -118,7 +119,7 @@ TEST_F(DebianPackages, HoldExactlyTheInstalledFiles) {
     // Programs stripped and executable; data read-only for everyone but root.
     for (const std::string& line : Lines(RunProgram({"dpkg-deb", "--contents", game_}).out)) {
         if (line[0] != '-') continue;
-        if (line.find("./usr/bin/") != std::string::npos) {
+        if (line.find("./usr/bin/") != std::string::npos || line.find("./usr/sbin/") != std::string::npos) {
             EXPECT_TRUE(line.starts_with("-rwxr-xr-x root/root")) << line;
         } else {
             EXPECT_TRUE(line.starts_with("-rw-r--r-- root/root")) << line;
@@ -158,25 +159,23 @@ TEST_F(DebianPackages, ServerScriptsMakeItsUserButStartNothing) {
 }
 
 TEST_F(DebianPackages, DpkgInstallsTheGameAndPurgesItWithoutLeavingAFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "dpkg installs as root only";
     TempDir root("plumtide-root");
     const fs::path r(root.path());
     for (const char* dir : {"var/lib/dpkg/info", "var/lib/dpkg/updates", "var/lib/dpkg/triggers", "var/log"}) fs::create_directories(r / dir);
     WriteFile((r / "var/lib/dpkg/status").string(), "");
     WriteFile((r / "var/lib/dpkg/available").string(), "");
-    // The server package's scripts need the system they configure; here its files are unpacked
-    // only, so that the game's dependency on it is met.
     const std::vector<std::string> dpkg = {"dpkg", "--root=" + root.path(), "--log=/dev/null", "--no-triggers"};
     auto with = [&](std::vector<std::string> tail) {
         std::vector<std::string> argv = dpkg;
         argv.insert(argv.end(), tail.begin(), tail.end());
         return argv;
     };
-    RunResult server = RunProgram(with({"--force-depends", "--unpack", server_}));
-    ASSERT_EQ(server.status, 0) << server.out << server.err;
+    // The libraries it depends on are the system's: this root has none of them.
     RunResult install = RunProgram(with({"--force-depends", "--install", game_}));
     ASSERT_EQ(install.status, 0) << install.out << install.err;
     EXPECT_TRUE(fs::is_regular_file(r / "usr/bin/plumtide"));
-    EXPECT_TRUE(fs::is_regular_file(r / "usr/bin/plumtide-server"));  // beside the game, as its backend is looked for
+    EXPECT_TRUE(fs::is_regular_file(r / "usr/bin/plumtide-server"));  // beside the game, where it looks for its backend
     EXPECT_TRUE(fs::is_regular_file(r / "usr/share/plumtide/content/config/project.json"));
     RunResult status = RunProgram(with({"--status", "plumtide"}));
     EXPECT_NE(status.out.find("Status: install ok installed"), std::string::npos) << status.out;
@@ -184,18 +183,15 @@ TEST_F(DebianPackages, DpkgInstallsTheGameAndPurgesItWithoutLeavingAFile) {
     const std::vector<std::string> listed = Lines(RunProgram(with({"--listfiles", "plumtide"})).out);
     RunResult purge = RunProgram(with({"--force-depends", "--purge", "plumtide"}));
     ASSERT_EQ(purge.status, 0) << purge.out << purge.err;
-    // What is left under usr/ is the server package's alone.
-    for (const std::string& f : FilesUnder((r / "usr").string())) {
-        EXPECT_TRUE(f == "bin/plumtide-server" || f.starts_with("lib/systemd/system/plumtide-server") ||
-                    f.starts_with("share/doc/plumtide-server/"))
-            << "left behind: /usr/" << f;
-    }
-    for (const std::string& f : listed) {
-        if (f.starts_with("/usr/share/plumtide") || f == "/usr/bin/plumtide" || f.starts_with("/usr/share/icons")) {
-            EXPECT_FALSE(fs::exists(r / fs::path(f).relative_path())) << f;
-        }
-    }
+    for (const std::string& f : FilesUnder(root.path()))
+        EXPECT_TRUE(f.starts_with("var/lib/dpkg/")) << "left behind: /" << f;
+    EXPECT_GT(listed.size(), 50u);
+    // Not even an empty folder: the root holds dpkg's own records alone.
+    std::vector<std::string> top;
+    for (const auto& entry : fs::directory_iterator(r)) top.push_back(entry.path().filename().string());
+    EXPECT_EQ(top, std::vector<std::string>{"var"});
     EXPECT_FALSE(fs::exists(r / "usr/share/plumtide"));
+    EXPECT_FALSE(fs::exists(r / "usr/bin"));
 }
 
 TEST_F(DebianPackages, LintianFindsNoError) {
