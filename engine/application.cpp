@@ -79,10 +79,10 @@ std::string Application::ContentPathBeside(const std::string& program) {
     if (program.empty()) return {};
     namespace fs = std::filesystem;
     fs::path dir = fs::path(program).parent_path();
-    // A program in a bin/ folder is installed: its prefix alone is asked, so that a broken
+    // A program in a bin/ (or sbin/) folder is installed: its prefix alone is asked, so that a broken
     // install never picks up another prefix's content. The build tree's programs sit one or two
     // folders below it.
-    const int levels = dir.filename() == "bin" ? 1 : 3;
+    const int levels = dir.filename() == "bin" || dir.filename() == "sbin" ? 1 : 3;
     for (int up = 0; up < levels && !dir.empty(); ++up) {
         dir = dir.parent_path();
         std::error_code ec;

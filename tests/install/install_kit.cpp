@@ -89,7 +89,9 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
 }
 
 RunResult InstallInto(const std::string& prefix, const std::string& component) {
-    std::vector<std::string> argv = {PLUMTIDE_CMAKE_COMMAND, "--install", PLUMTIDE_BUILD_DIR, "--prefix", prefix};
+    // Stripped, as a package installs them: a sanitizer build's programs are hundreds of megabytes
+    // each otherwise, and every case installs a tree of its own.
+    std::vector<std::string> argv = {PLUMTIDE_CMAKE_COMMAND, "--install", PLUMTIDE_BUILD_DIR, "--prefix", prefix, "--strip"};
     if (!component.empty()) argv.insert(argv.end(), {"--component", component});
     return RunProgram(argv);
 }

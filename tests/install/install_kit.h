@@ -40,7 +40,7 @@ std::string FindProgram(const std::string& name);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);
 
-// `cmake --install` of this build tree into `prefix` (every component, or the one named).
+// `cmake --install --strip` of this build tree into `prefix` (every component, or the one named).
 RunResult InstallInto(const std::string& prefix, const std::string& component = "");
 
 // The files under `root`, relative to it, sorted ("bin/plumtide" ...).

@@ -61,16 +61,21 @@ protected:
     static void SetUpTestSuite() {
         dir_ = new TempDir("plumtide-prefix");
         prefix_ = dir_->path() + "/usr";
-        RunResult r = InstallInto(prefix_);
-        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        installed_ = new RunResult(InstallInto(prefix_));
     }
     static void TearDownTestSuite() {
         delete dir_;
+        delete installed_;
         dir_ = nullptr;
+        installed_ = nullptr;
     }
+    // In each case, so that an install that failed fails the case (a failure in the suite's
+    // set-up alone would leave the cases merely skipped).
+    void SetUp() override { ASSERT_EQ(installed_->status, 0) << installed_->out << installed_->err; }
     static std::string At(const std::string& relative) { return prefix_ + "/" + relative; }
 
     static inline TempDir* dir_ = nullptr;
+    static inline RunResult* installed_ = nullptr;
     static inline std::string prefix_;
 };
 }  // namespace

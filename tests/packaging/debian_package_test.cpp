@@ -33,8 +33,8 @@ class DebianPackages : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         out_ = new TempDir("plumtide-packages");
-        RunResult r = RunProgram({PLUMTIDE_CPACK_COMMAND, "--config", std::string(PLUMTIDE_BUILD_DIR) + "/CPackConfig.cmake", "-B", out_->path()});
-        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        built_ = new RunResult(
+            RunProgram({PLUMTIDE_CPACK_COMMAND, "--config", std::string(PLUMTIDE_BUILD_DIR) + "/CPackConfig.cmake", "-B", out_->path()}));
         arch_ = Trimmed(RunProgram({"dpkg", "--print-architecture"}).out);
         const std::string v = Kestrel::Engine::Application::version;
         game_ = out_->path() + "/plumtide_" + v + "_" + arch_ + ".deb";
@@ -42,8 +42,12 @@ protected:
     }
     static void TearDownTestSuite() {
         delete out_;
+        delete built_;
         out_ = nullptr;
+        built_ = nullptr;
     }
+    // In each case: a failure in the suite's set-up alone would leave the cases merely skipped.
+    void SetUp() override { ASSERT_EQ(built_->status, 0) << built_->out << built_->err; }
 
     static std::string Field(const std::string& deb, const std::string& name) {
         return Trimmed(RunProgram({"dpkg-deb", "--field", deb, name}).out);
@@ -62,6 +66,7 @@ protected:
     }
 
     static inline TempDir* out_ = nullptr;
+    static inline RunResult* built_ = nullptr;
     static inline std::string arch_, game_, server_;
 };
 }  // namespace
