@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_backend.h"
 #include "app/level_runner.h"
 #include "app/options.h"
 #include "app/windowed_game.h"
@@ -47,6 +48,9 @@ int RunHeadless(const App::Options& o) {
 
 int RunWindowed(const App::Options& o) {
     std::string error;
+    // The backend starts while the window opens; it stops when the game ends.
+    App::GameBackend backend;
+    backend.Launch();
     Platform::PlatformOptions po;
     if (o.width) po.width = *o.width;
     if (o.height) po.height = *o.height;
@@ -61,6 +65,7 @@ int RunWindowed(const App::Options& o) {
     // A player's game asks the system whether it is online; headless and screenshot runs count
     // the network as present, so that they play the same on every machine.
     Engine::Application::SetNetworkProbe(std::make_shared<Engine::SystemNetworkProbe>());
+    backend.Ready();
     HouseAdverts adverts;
     Engine::World world;
     App::WindowedGame game(o);
@@ -79,6 +84,8 @@ int RunWindowed(const App::Options& o) {
 
 int RunScreenshot(const App::Options& o) {
     std::string error;
+    App::GameBackend backend;
+    if (o.withBackend) backend.Launch();
     Platform::PlatformOptions po;
     po.offscreen = true;  // the software renderer on a memory surface: no display needed
     po.audio = false;
@@ -91,6 +98,7 @@ int RunScreenshot(const App::Options& o) {
         std::fprintf(stderr, "plumtide: cannot draw off-screen: %s\n", error.c_str());
         return 1;
     }
+    if (o.withBackend) backend.Ready();
     HouseAdverts adverts;
     Engine::World world;
     App::WindowedGame game(o);

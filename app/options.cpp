@@ -55,6 +55,8 @@ std::string Usage() {
            "  --seed S      seed the random generator (replays a run exactly)\n"
            "  --screenshot FILE  draw N seconds (default 2) off-screen at 1/60 s steps and\n"
            "                write the last frame as a PNG (needs no display)\n"
+           "  --with-backend  a screenshot run starts the backend as the window does (the embedded\n"
+           "                server unless the settings name one)\n"
            "  --size WxH    open the window (or draw the screenshot) W x H in size; the game\n"
            "                keeps its portrait frame inside, with bars around it\n"
            "  --renderer software|gpu  draw with SDL's software renderer, or with the GPU\n"
@@ -141,6 +143,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 return r;
             }
             r.options.renderer = v;
+        } else if (a == "--with-backend") {
+            r.options.withBackend = true;
         } else if (a == "--level") {
             if (!value(v)) return r;
             if (v.empty()) {
@@ -197,6 +201,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     else if (r.options.page && (r.options.level || r.options.headless)) r.error = "--page opens a page of the game; it cannot be combined with --level or --headless";
     else if (o.headless && (o.width || o.renderer)) r.error = "--size and --renderer are for the window; they cannot be combined with --headless";
     else if (o.screenshot && o.renderer == "gpu") r.error = "--screenshot draws with the software renderer; --renderer gpu is for the window";
+    else if (r.options.withBackend && !r.options.screenshot) r.error = "--with-backend is for --screenshot runs (the window starts the backend anyway)";
     return r;
 }
 

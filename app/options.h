@@ -23,6 +23,8 @@ struct Options {
     std::optional<int> width, height;
     // "software" or "gpu"; none: the GPU renderer when there is one, on a display.
     std::optional<std::string> renderer;
+    // A screenshot run with the backend a player's game has (the window always starts it).
+    bool withBackend = false;
     bool help = false;
     bool version = false;  // print the version and stop
     // Replaying a level (headless): the level or episode file, the level in an episode, player

@@ -1,5 +1,6 @@
 #include "server/server_app.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -30,6 +31,10 @@ ServerApp::ServerApp(ServeOptions options) : options_(std::move(options)) {
         tokens = MakeNoTokenValidator();
     }
     gateway_ = std::make_unique<Gateway>(*store_, options_.gateway, std::move(tokens));
+    // The workers run the storage calls: as many as the store's connections (sized for the
+    // database), and a few at least for the requests that need none.
+    if (options_.http.threads == 0 && store_->concurrency() > 0)
+        options_.http.threads = std::max<size_t>(store_->concurrency(), 4);
     http_ = std::make_unique<HttpServer>(*gateway_, options_.http);
 }
 

@@ -7,29 +7,43 @@
 // resident memory), beside 1000 clients that trickle a header line every 3 s, and two processes
 // on one PostgreSQL against one.
 //
+// The load generator drives its connections from a few epoll threads. On a machine of 8 cores or
+// more they run on cores of their own (the last two; `--client-cores N` changes how many, 0 turns
+// the pinning off) and the server processes on the others, so that the client does not take the
+// server's cores; each line also gives the server's CPU time per request, which stays comparable
+// when other work shares the machine.
+//
 //   bench_server [--seconds S] [--connections N] [--only sqlite|postgres|scale] [--idle N]
+//                [--client-cores N]
+// PLUMTIDE_BENCH_SERVER_ARGS adds options to every server process (e.g. "--io-threads 2");
+// PLUMTIDE_BENCH_SERVER_BINARY runs another build of plumtide-server (to compare two builds).
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/json_full.h"
 #include "load_generator.h"
+#include "server/common/crypto.h"
 #include "server/devsocial/dev_social.h"
 #include "server/gateway/sync_merge.h"
 #include "server/store/store.h"
@@ -38,8 +52,24 @@
 using namespace Kestrel::Server;
 using Kestrel::Engine::Json;
 using bench_server::HttpPost;
+using bench_server::LoadOptions;
 using bench_server::LoadResult;
-using bench_server::RunLoad;
+
+namespace {
+// Cores of the load generator and of the server processes (both empty: no pinning).
+std::vector<int> gClientCpus, gServerCpus;
+
+LoadResult RunLoad(int port, int connections, double warmup, double seconds, const bench_server::RequestMaker& make) {
+    LoadOptions o;
+    o.cpus = gClientCpus;
+    return bench_server::RunLoad(port, connections, warmup, seconds, make, o);
+}
+
+std::string CpuList(const std::vector<int>& cpus) {
+    if (cpus.empty()) return "any";
+    return std::to_string(cpus.front()) + (cpus.size() > 1 ? "-" + std::to_string(cpus.back()) : "");
+}
+}  // namespace
 
 namespace {
 constexpr const char* kKey = "benchkeybenchkeybenchkeybenchkeybenchke";
@@ -140,15 +170,27 @@ public:
     ServerProcess(const std::vector<std::string>& storageArgs, const std::string& dir) {
         static int counter = 0;
         std::string portFile = dir + "/port" + std::to_string(counter++);
-        std::vector<std::string> args{PLUMTIDE_SERVER_BINARY, "--port", "0", "--port-file", portFile,
+        const char* binary = std::getenv("PLUMTIDE_BENCH_SERVER_BINARY");  // another build, to compare
+        std::vector<std::string> args{binary && *binary ? binary : PLUMTIDE_SERVER_BINARY, "--port", "0", "--port-file", portFile,
                                       "--dev-social", "--identity-pool-id", kPool, "--idle-timeout", "600",
                                       "--max-connections-per-address", "0"};
         args.insert(args.end(), storageArgs.begin(), storageArgs.end());
+        // More settings for the servers, split at blanks (experiments with the server's options).
+        if (const char* extra = std::getenv("PLUMTIDE_BENCH_SERVER_ARGS")) {
+            std::istringstream words(extra);
+            for (std::string w; words >> w;) args.push_back(w);
+        }
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
+            if (!gServerCpus.empty()) {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                for (int c : gServerCpus) CPU_SET(c, &set);
+                ::sched_setaffinity(0, sizeof set, &set);
+            }
             ::setenv("PLUMTIDE_API_KEY", kKey, 1);
             ::setenv("PLUMTIDE_QUIET", "1", 1);
             ::execv(argv[0], argv.data());
@@ -167,6 +209,21 @@ public:
         ::waitpid(pid_, &status, 0);
     }
     int port() const { return port_; }
+    // User and system CPU time of the process so far, seconds.
+    double CpuSeconds() const {
+        std::ifstream f("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        size_t paren = text.rfind(')');
+        if (paren == std::string::npos) return 0;
+        std::istringstream rest(text.substr(paren + 2));
+        std::string field;
+        double utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14) utime = std::atof(field.c_str());
+            if (i == 15) stime = std::atof(field.c_str());
+        }
+        return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
     // Resident memory of the process, MB.
     double RssMb() const {
         std::ifstream f("/proc/" + std::to_string(pid_) + "/status");
@@ -180,6 +237,30 @@ private:
     pid_t pid_ = -1;
     int port_ = 0;
 };
+
+// CPU time a load run cost, per request answered (warm-up included): of the server processes,
+// and of the load generator.
+struct CpuCost {
+    double serverUs = 0, clientUs = 0;
+};
+
+template <class Run>
+LoadResult Metered(const std::vector<const ServerProcess*>& servers, CpuCost& cost, const Run& run) {
+    double before = 0, after = 0;
+    for (const auto* s : servers) before += s->CpuSeconds();
+    LoadResult r = run();
+    for (const auto* s : servers) after += s->CpuSeconds();
+    double n = static_cast<double>(std::max<uint64_t>(r.allRequests, 1));
+    cost.serverUs = (after - before) * 1e6 / n;
+    cost.clientUs = r.clientCpuSeconds * 1e6 / n;
+    return r;
+}
+
+std::string CostText(const CpuCost& c) {
+    char b[96];
+    std::snprintf(b, sizeof b, "cpu/req server %4.0f us, client %3.0f us", c.serverUs, c.clientUs);
+    return b;
+}
 
 struct Bare {
     double usPerOp = 0;   // one thread
@@ -210,10 +291,11 @@ Bare MeasureBare(int threads, double seconds, const std::function<void(int threa
     return b;
 }
 
-void Report(const std::string& backend, const std::string& name, const LoadResult& r, const Bare& bare) {
-    std::printf("%-10s %-34s %10.0f req/s  p50 %6.2f ms  p99 %6.2f ms  errors %-4llu | bare: %8.1f us/op, %9.0f ops/s\n",
+void Report(const std::string& backend, const std::string& name, const LoadResult& r, const Bare& bare,
+            const CpuCost& cost) {
+    std::printf("%-10s %-34s %10.0f req/s  p50 %6.2f ms  p99 %6.2f ms  errors %-4llu | bare: %8.1f us/op, %9.0f ops/s | %s\n",
                 backend.c_str(), name.c_str(), r.rps, r.p50Ms, r.p99Ms, static_cast<unsigned long long>(r.errors),
-                bare.usPerOp, bare.opsPerSec);
+                bare.usPerOp, bare.opsPerSec, CostText(cost).c_str());
     if (r.errors) std::printf("           first error: %s\n", r.firstError.c_str());
     std::fflush(stdout);
 }
@@ -235,13 +317,16 @@ void RunBackend(const std::string& name, const std::vector<std::string>& storage
                                                           f.tokens[static_cast<size_t>(c)] + "\r\n",
                                    body));
     }
-    LoadResult q = RunLoad(server.port(), connections, warmup, seconds, [&](int c, uint64_t) { return queries[static_cast<size_t>(c)]; });
+    CpuCost qc, bc, sc;
+    LoadResult q = Metered({&server}, qc, [&] {
+        return RunLoad(server.port(), connections, warmup, seconds, [&](int c, uint64_t) { return queries[static_cast<size_t>(c)]; });
+    });
     Bare qb = MeasureBare(connections, seconds / 2, [&](int t, uint64_t) {
         int n = 0;
         store->QueryItems("MessageBox", "player" + std::to_string(t % connections), {}, false, std::nullopt, 10000,
                           [&](const std::string&, const std::string&) { return ++n, true; });
     });
-    Report(name, "query MessageBox (20 per inbox)", q, qb);
+    Report(name, "query MessageBox (20 per inbox)", q, qb, qc);
 
     // The friends' progress read.
     Json keys = Json::array();
@@ -250,23 +335,28 @@ void RunBackend(const std::string& name, const std::vector<std::string>& storage
                    {"payload", {{"RequestItems", {{"UserGameInfo", {{"Keys", keys}, {"ProjectionExpression", "FbId, CurrentLevel, Scores"}}}}}}}};
     std::string batchRequest = HttpPost("/prod/dynamodb/", std::string("x-api-key: ") + kKey + "\r\n",
                                         Kestrel::Engine::ToCompactJson(bg));
-    LoadResult b = RunLoad(server.port(), connections, warmup, seconds, [&](int, uint64_t) { return batchRequest; });
+    LoadResult b = Metered({&server}, bc, [&] {
+        return RunLoad(server.port(), connections, warmup, seconds, [&](int, uint64_t) { return batchRequest; });
+    });
     Bare bb = MeasureBare(connections, seconds / 2, [&](int, uint64_t) { store->GetItems("UserGameInfo", f.batchKeys); });
-    Report(name, "batchgetitem UserGameInfo (50 keys)", b, bb);
+    Report(name, "batchgetitem UserGameInfo (50 keys)", b, bb, bc);
 
     // The cloud sync of the 27 keys; each one saves a new pf_last_save, as the game does.
-    LoadResult s = RunLoad(server.port(), connections, warmup, seconds, [&](int c, uint64_t seq) {
-        // Each connection is one device that took over the answers before: after its seq-th sync
-        // (one change each) the data set's count is 1 + seq.
-        return HttpPost("/prod/cognito/", std::string("x-api-key: ") + kKey + "\r\n",
-                        SyncBody(f.identities[static_cast<size_t>(c)], 1 + static_cast<int64_t>(seq), static_cast<int64_t>(seq) + 1));
+    LoadResult s = Metered({&server}, sc, [&] {
+        return RunLoad(server.port(), connections, warmup, seconds, [&](int c, uint64_t seq) {
+            // Each connection is one device that took over the answers before: after its seq-th
+            // sync (one change each) the data set's count is 1 + seq.
+            return HttpPost("/prod/cognito/", std::string("x-api-key: ") + kKey + "\r\n",
+                            SyncBody(f.identities[static_cast<size_t>(c)], 1 + static_cast<int64_t>(seq),
+                                     static_cast<int64_t>(seq) + 1));
+        });
     });
     Bare sb = MeasureBare(connections, seconds / 2, [&](int t, uint64_t seq) {
         auto patches = Profile(static_cast<int64_t>(seq) + 50'000'000 + t * 1'000'000'000LL);
         store->SyncDataset(f.identities[static_cast<size_t>(t % connections)], "UserInfo",
                            [&](const DatasetState& st) { return MergePatches(st, st.syncCount, patches, NowMs()); });
     });
-    Report(name, "cognito sync (27 keys, 1 changed)", s, sb);
+    Report(name, "cognito sync (27 keys, 1 changed)", s, sb, sc);
 }
 int OpenConnection(int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -333,10 +423,13 @@ void RunScale(const std::string& dir, int connections, int idleCount, double sec
         auto queries = InboxQueries(f, connections);
         double rssBefore = server.RssMb();
         std::vector<int> idle = IdleConnections(server.port(), idleCount, HttpPost("/health", "", ""));
-        LoadResult q = RunLoad(server.port(), connections, 1.0, seconds, [&](int c, uint64_t) { return queries[static_cast<size_t>(c)]; });
-        std::printf("%-10s %-34s %10.0f req/s  p50 %6.2f ms  p99 %6.2f ms  errors %-4llu | %zu idle connections, server RSS %.0f MB (%.0f MB before)\n",
+        CpuCost qc, slc;
+        LoadResult q = Metered({&server}, qc, [&] {
+            return RunLoad(server.port(), connections, 1.0, seconds, [&](int c, uint64_t) { return queries[static_cast<size_t>(c)]; });
+        });
+        std::printf("%-10s %-34s %10.0f req/s  p50 %6.2f ms  p99 %6.2f ms  errors %-4llu | %zu idle connections, server RSS %.0f MB (%.0f MB before) | %s\n",
                     "sqlite", "query beside idle keep-alive", q.rps, q.p50Ms, q.p99Ms,
-                    static_cast<unsigned long long>(q.errors), idle.size(), server.RssMb(), rssBefore);
+                    static_cast<unsigned long long>(q.errors), idle.size(), server.RssMb(), rssBefore, CostText(qc).c_str());
         for (int fd : idle) ::close(fd);
 
         // Slow clients: one header line every 3 s, never finishing their request.
@@ -355,12 +448,14 @@ void RunScale(const std::string& dir, int connections, int idleCount, double sec
                 for (int t = 0; t < 30 && trickling; ++t) std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         });
-        LoadResult sl = RunLoad(server.port(), connections, 1.0, seconds, [&](int c, uint64_t) { return queries[static_cast<size_t>(c)]; });
+        LoadResult sl = Metered({&server}, slc, [&] {
+            return RunLoad(server.port(), connections, 1.0, seconds, [&](int c, uint64_t) { return queries[static_cast<size_t>(c)]; });
+        });
         trickling = false;
         trickle.join();
-        std::printf("%-10s %-34s %10.0f req/s  p50 %6.2f ms  p99 %6.2f ms  errors %-4llu | beside %zu slow clients\n",
+        std::printf("%-10s %-34s %10.0f req/s  p50 %6.2f ms  p99 %6.2f ms  errors %-4llu | beside %zu slow clients | %s\n",
                     "sqlite", "query beside slow clients", sl.rps, sl.p50Ms, sl.p99Ms,
-                    static_cast<unsigned long long>(sl.errors), slow.size());
+                    static_cast<unsigned long long>(sl.errors), slow.size(), CostText(slc).c_str());
         for (int fd : slow) ::close(fd);
     }
 
@@ -374,29 +469,55 @@ void RunScale(const std::string& dir, int connections, int idleCount, double sec
     auto queries = InboxQueries(f, connections);
     std::vector<std::string> args{"--postgres", pg->url(), "--db-connections", "16"};
     LoadResult one;
+    CpuCost oneCost, twoCost;
     {
         ServerProcess server(args, dir);
-        one = RunLoad(server.port(), connections, 1.0, seconds, [&](int c, uint64_t) { return queries[static_cast<size_t>(c)]; });
+        one = Metered({&server}, oneCost, [&] {
+            return RunLoad(server.port(), connections, 1.0, seconds, [&](int c, uint64_t) { return queries[static_cast<size_t>(c)]; });
+        });
     }
     LoadResult halves[2];
     {
         ServerProcess a(args, dir), b(args, dir);
-        std::thread ta([&] {
-            halves[0] = RunLoad(a.port(), connections / 2, 1.0, seconds, [&](int c, uint64_t) { return queries[static_cast<size_t>(c)]; });
+        LoadResult both = Metered({&a, &b}, twoCost, [&] {
+            std::thread ta([&] {
+                halves[0] = RunLoad(a.port(), connections / 2, 1.0, seconds, [&](int c, uint64_t) { return queries[static_cast<size_t>(c)]; });
+            });
+            halves[1] = RunLoad(b.port(), connections - connections / 2, 1.0, seconds,
+                                [&](int c, uint64_t) { return queries[static_cast<size_t>(connections / 2 + c)]; });
+            ta.join();
+            LoadResult sum;
+            sum.allRequests = halves[0].allRequests + halves[1].allRequests;
+            sum.clientCpuSeconds = halves[0].clientCpuSeconds + halves[1].clientCpuSeconds;
+            return sum;
         });
-        halves[1] = RunLoad(b.port(), connections - connections / 2, 1.0, seconds,
-                            [&](int c, uint64_t) { return queries[static_cast<size_t>(connections / 2 + c)]; });
-        ta.join();
+        (void)both;
     }
+    // What the database alone gives: the query of a request, and both of its calls (the token
+    // check and the query), from as many connections as the two processes hold together.
+    StoreOptions bo = po;
+    bo.connections = 32;
+    std::unique_ptr<Store> bareStore = OpenStore(bo);
     Bare bare = MeasureBare(connections, seconds / 2, [&](int t, uint64_t) {
         int n = 0;
-        store->QueryItems("MessageBox", "player" + std::to_string(t % connections), {}, false, std::nullopt, 10000,
-                          [&](const std::string&, const std::string&) { return ++n, true; });
+        bareStore->QueryItems("MessageBox", "player" + std::to_string(t % connections), {}, false, std::nullopt, 10000,
+                              [&](const std::string&, const std::string&) { return ++n, true; });
+    });
+    std::vector<std::string> tokenHashes;
+    for (const auto& t : f.tokens) tokenHashes.push_back(Kestrel::Server::Crypto::Sha256Hex(t));
+    Bare bareRequest = MeasureBare(connections, seconds / 2, [&](int t, uint64_t) {
+        int n = 0;
+        bareStore->FindToken(tokenHashes[static_cast<size_t>(t % connections)]);
+        bareStore->QueryItems("MessageBox", "player" + std::to_string(t % connections), {}, false, std::nullopt, 10000,
+                              [&](const std::string&, const std::string&) { return ++n, true; });
     });
     double two = halves[0].rps + halves[1].rps;
-    std::printf("%-10s %-34s %10.0f req/s  p99 %6.2f ms | two processes %.0f req/s (p99 %.2f / %.2f ms): %.2fx | bare database %.0f ops/s\n",
-                "postgres", "query, one process", one.rps, one.p99Ms, two, halves[0].p99Ms, halves[1].p99Ms,
-                one.rps > 0 ? two / one.rps : 0.0, bare.opsPerSec);
+    std::printf("%-10s %-34s %10.0f req/s  p99 %6.2f ms | %s\n", "postgres", "query, one process", one.rps, one.p99Ms,
+                CostText(oneCost).c_str());
+    std::printf("%-10s %-34s %10.0f req/s  p99 %.2f / %.2f ms: %.2fx one | %s\n", "postgres", "query, two processes",
+                two, halves[0].p99Ms, halves[1].p99Ms, one.rps > 0 ? two / one.rps : 0.0, CostText(twoCost).c_str());
+    std::printf("%-10s %-34s %10.0f ops/s (the query alone), %.0f ops/s (token check and query)\n", "postgres",
+                "bare database, 32 connections", bare.opsPerSec, bareRequest.opsPerSec);
     std::fflush(stdout);
 }
 }  // namespace
@@ -406,17 +527,36 @@ int main(int argc, char** argv) {
     int connections = 64;
     std::string only;
     int idle = 10000;
+    int clientCores = -1;  // -1: two on a machine of 8 cores or more, none below
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
         if (a == "--idle") idle = std::atoi(argv[i + 1]);
+        if (a == "--client-cores") clientCores = std::atoi(argv[i + 1]);
         if (a == "--seconds") seconds = std::atof(argv[i + 1]);
         else if (a == "--connections") connections = std::atoi(argv[i + 1]);
         else if (a == "--only") only = argv[i + 1];
     }
     if (const char* s = std::getenv("PLUMTIDE_BENCH_SECONDS")) seconds = std::atof(s);
     signal(SIGPIPE, SIG_IGN);
-    std::printf("plumtide-server on loopback, %d connections, %.1f s per case (%u cores)\n", connections, seconds,
-                std::thread::hardware_concurrency());
+    {
+        cpu_set_t mine;
+        CPU_ZERO(&mine);
+        std::vector<int> cpus;
+        if (::sched_getaffinity(0, sizeof mine, &mine) == 0)
+            for (int c = 0; c < CPU_SETSIZE; ++c)
+                if (CPU_ISSET(c, &mine)) cpus.push_back(c);
+        int n = clientCores >= 0 ? clientCores : (cpus.size() >= 8 ? 2 : 0);
+        if (n > 0 && static_cast<size_t>(n) + 2 <= cpus.size()) {
+            gClientCpus.assign(cpus.end() - n, cpus.end());
+            gServerCpus.assign(cpus.begin(), cpus.end() - n);
+        }
+    }
+    double load[3] = {0, 0, 0};
+    (void)!::getloadavg(load, 3);
+    std::printf("plumtide-server on loopback, %d connections, %.1f s per case (%u cores, load %.1f; client on cores %s, "
+                "servers on %s)\n",
+                connections, seconds, std::thread::hardware_concurrency(), load[0], CpuList(gClientCpus).c_str(),
+                CpuList(gServerCpus).c_str());
     try {
         if (only.empty() || only == "sqlite") {
             char tmpl[] = "/tmp/plumtide-bench-XXXXXX";

@@ -44,6 +44,7 @@ public:
     int fontSize = 32;
     Align alignment = Align::MiddleCenter;
     bool bold = false;
+    bool outline = false;  // a dark outline and shadow, for a text over a busy picture
     std::string font;  // family; "" = the game's default with fallbacks
     Text() { raycastTarget = false; }
 };

@@ -12,6 +12,7 @@
 #include "game/board/field_background.h"
 #include "game/board/game_camera.h"
 #include "game/profile/project_parameters.h"
+#include "game/profile/sync_assistant.h"
 #include "game/shell/page_table.h"
 
 namespace Kestrel {
@@ -44,10 +45,23 @@ void RegisterBehaviours() {
         return true;
     });
 }
+
+// The episode store as the cloud sync reaches it: the episode versions the remote configuration
+// announces, the stage loaded at the start of play, and the update a level file may ask for.
+void ConnectSync(FieldAssistant& field) {
+    FieldAssistant::onNeedsUpdate = [] { SyncAssistant::NeedtoUpdate(true); };
+    SyncAssistant* sync = SyncAssistant::main;
+    if (!sync) return;
+    Engine::Ref<FieldAssistant> f(&field);
+    sync->updateEpisodeVer = [f](const std::string& versions) {
+        if (f) f->UpdateEpisodeVer(versions);
+    };
+    sync->loadEpisode = [f](int stage) { return f ? f->LoadEpisode(stage) : Engine::RoutineHandle(); };
+}
 }  // namespace
 
 GameCamera& InstallBoard(Engine::SceneContext& scene) {
-    scene.AddController<FieldAssistant>("FieldAssistant");
+    ConnectSync(*scene.AddController<FieldAssistant>("FieldAssistant"));
     GameCamera& camera = AddBoardCamera(scene);
     const float slotOffset = ProjectParameters::main->slot_offset;
     RegisterBoardTemplates(scene.content, slotOffset);

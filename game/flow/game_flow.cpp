@@ -7,6 +7,7 @@
 #include "game/board/level.h"
 #include "game/board/level_profile.h"
 #include "game/profile/profile_assistant.h"
+#include "game/profile/sync_assistant.h"
 #include "game/profile/user_profile.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
@@ -29,20 +30,14 @@ void GameFlow::OnDestroy() {
 }
 
 void GameFlow::ShowTitle() {
-    if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(Pages::TitleUI);
+    if (SyncAssistant* sync = SyncAssistant::main)
+        sync->StartTitle();
+    else if (UIAssistant* ui = UIAssistant::main)
+        ui->ShowPage(Pages::TitleUI);
 }
 
-Engine::RoutineHandle GameFlow::StartPlay() { return StartCoroutine(OnStartPlay()); }
-
-Engine::Routine GameFlow::OnStartPlay() {
-    UIAssistant* ui = UIAssistant::main;
-    if (ui) ui->ShowPage(Pages::Loading);
-    co_await Utils::Utils::WaitFor(CPanel::Settled, 0);
-    if (FieldAssistant* field = FieldAssistant::main) {
-        Engine::RoutineHandle stage = field->LoadEpisode(PlayerStage());
-        co_await stage;
-    }
-    if (ProfileAssistant* profile = ProfileAssistant::main) profile->StartCoroutine(profile->OnProfileStart());
+void GameFlow::SyncAtStart() {
+    if (SyncAssistant* sync = SyncAssistant::main) sync->SynchronizeAsync(false);
 }
 
 void GameFlow::PrepareProfile() {
@@ -70,17 +65,22 @@ bool GameFlow::PlayLevels(const std::vector<std::shared_ptr<LevelProfile>>& leve
         return false;
     }
     Level::ReplaceStage(sorted);
+    SyncAtStart();
     PrepareProfile();
     LevelProfile::main = *it;
-    // As the map opens a level, but at once: the registry may hold a timed level under its own
-    // number rather than under the tournament key.
-    if (!Level::OpenLevel(false) && error) *error = "the level cannot be opened";
+    // A level file is played at once (the next ones open as the map opens a level).
+    if (!ProfileAssistant::HasLifeToPlay()) {
+        if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(Pages::NotEnoughLifes);
+    } else if (FieldAssistant* field = FieldAssistant::main) {
+        field->StartLevel();
+    }
     return true;
 }
 
 Engine::RoutineHandle GameFlow::OpenPage(std::string page) { return StartCoroutine(OnOpenPage(std::move(page))); }
 
 Engine::Routine GameFlow::OnOpenPage(std::string page) {
+    SyncAtStart();
     if (FieldAssistant* field = FieldAssistant::main) {
         Engine::RoutineHandle stage = field->LoadEpisode(PlayerStage());
         co_await stage;

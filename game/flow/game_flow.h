@@ -19,14 +19,12 @@ class GameFlow : public Engine::Component {
 public:
     static inline GameFlow* main = nullptr;
 
-    // The title page, waiting for play.
+    // The title page and its routine (the remote configuration, the terms); its play control
+    // starts play through the cloud sync.
     void ShowTitle();
-    // Play from the title: the loading page, the stage of the player's level, then the start of
-    // play, which opens the level map with its start-up popups.
-    Engine::RoutineHandle StartPlay();
     // Plays the levels of one file: they replace the stage in the registry, and the one numbered
-    // `first` (or the first of them) opens as the map would open it. False, with the reason, when
-    // there is nothing to play.
+    // `first` (or the first of them) starts at once (the lives page when none is left). False,
+    // with the reason, when there is nothing to play.
     bool PlayLevels(const std::vector<std::shared_ptr<LevelProfile>>& levels, std::optional<int> first, std::string* error);
     // Loads the player's stage and opens `page` (the map opens with its map).
     Engine::RoutineHandle OpenPage(std::string page);
@@ -39,8 +37,10 @@ public:
     void Update() override;
 
 private:
-    Engine::Routine OnStartPlay();
     Engine::Routine OnOpenPage(std::string page);
+    // The cloud sync a start of play runs first (it ends at once without a backend), so that
+    // whatever waits for the sync to be done does not wait for ever.
+    static void SyncAtStart();
     // The life clock, the map treasures and the first-start grant, without the map's popups.
     static void PrepareProfile();
 };

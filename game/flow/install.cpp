@@ -17,9 +17,6 @@ void InstallFlow(Engine::SceneContext& scene) {
     UIElements::RegisterAction("PlayNextLevel", [](const std::string&) {
         if (SessionAssistant* session = SessionAssistant::main; session && CPanel::Settled()) session->PlayNextLevel();
     });
-    UIElements::RegisterAction("StartPlay", [](const std::string&) {
-        if (GameFlow* flow = GameFlow::main; flow && CPanel::Settled()) flow->StartPlay();
-    });
 }
 
 }  // namespace Kestrel

@@ -1,5 +1,7 @@
 #include "game/hud/target_mission.h"
 
+#include <array>
+
 #include <algorithm>
 
 #include "engine/camera.h"
@@ -41,7 +43,8 @@ void TargetMission::OnEnable() {
     const SessionAssistant* session = SessionAssistant::main;
     bool visible = level && HasFlag(level->target, target);
     if (visible && target == FieldTarget::Color)
-        visible = session && id >= 0 && id < 6 && session->countOfEachTargetCount[static_cast<size_t>(id)] > 0;
+        visible = preview ? PreviewCount(*level, target, id) > 0
+                          : session && id >= 0 && id < 6 && session->countOfEachTargetCount[static_cast<size_t>(id)] > 0;
     if (!visible) {
         gameObject->SetActive(false);
         return;
@@ -62,11 +65,55 @@ void TargetMission::Update() {
     UpdateLabel();
 }
 
+int32_t TargetMission::PreviewCount(const LevelProfile& level, FieldTarget goal, int32_t colourId) {
+    auto cells = [&level](auto&& holds) {
+        int32_t n = 0;
+        if (level.slots)
+            for (const auto& s : *level.slots)
+                if (s && holds(*s)) ++n;
+        return n;
+    };
+    auto blocks = [&cells](const char* kind) { return cells([kind](const SlotSettings& s) { return s.block_type == kind; }); };
+    auto pieces = [&cells](const char* kind) { return cells([kind](const SlotSettings& s) { return s.chip == kind; }); };
+    switch (goal) {
+        case FieldTarget::Score: return level.firstStarScore;
+        case FieldTarget::Block: return blocks("Block");
+        case FieldTarget::Chocolate: return blocks("Chocolate");
+        case FieldTarget::Candle: return blocks("Candle");
+        case FieldTarget::Bag: return blocks("Bag");
+        case FieldTarget::Weed: return blocks("Weed");
+        case FieldTarget::Biscuit: return cells([](const SlotSettings& s) { return s.biscuit_level > 0 || s.glass_level > 0; });
+        case FieldTarget::Glass: return cells([](const SlotSettings& s) { return s.glass_level > 0; });
+        case FieldTarget::Jam: return cells([](const SlotSettings& s) { return s.jam.empty(); });
+        case FieldTarget::Lollipop: return level.targetLollipopCount;
+        case FieldTarget::SugarDrop: return level.targetSugarDropsCount;
+        case FieldTarget::Boss: return level.targetBossCount;
+        // Without pieces from the generators the goal is the pieces laid out on the board.
+        case FieldTarget::Stone: return level.stonePortion != 0 ? level.targetStoneCount : pieces("Stone");
+        case FieldTarget::Bunny: return level.bunnyPortion != 0 ? level.targetBunnyCount : pieces("BunnyChip");
+        case FieldTarget::Color: {
+            if (!level.countOfEachTargetCount || colourId < 0 || colourId >= 6) return 0;
+            const std::array<int32_t, 6> mask = SessionAssistant::ColorMaskFor(level.level);
+            const std::vector<int32_t>& wanted = *level.countOfEachTargetCount;
+            for (size_t i = 0; i < wanted.size() && i < mask.size(); ++i)
+                if (mask[i] == colourId) return wanted[i];
+            return 0;
+        }
+        default: return 0;
+    }
+}
+
 void TargetMission::UpdateLabel() {
     Engine::Text* label = text.get();
     SessionAssistant* s = SessionAssistant::main;
     const LevelProfile* level = LevelProfile::main.get();
     if (!label || !s || !level) return;
+    if (preview) {
+        label->text = std::to_string(std::max(PreviewCount(*level, target, id), 0));
+        if (label->gameObject != gameObject) label->gameObject->SetActive(true);
+        if (Engine::GameObject* check = checkBox.get()) check->SetActive(false);
+        return;
+    }
     if (target == FieldTarget::Score) {
         label->text = std::to_string(s->score) + "/" + std::to_string(level->firstStarScore);
         if (label->gameObject != gameObject) label->gameObject->SetActive(true);
@@ -115,7 +162,8 @@ bool TargetMission::Build(Engine::GameObject& element, const Engine::Json& param
     mission->target = goal;
     Engine::GameObject* check = nullptr;
     Engine::Text* label = nullptr;
-    if (!p.Int("id", mission->id) || !p.Bool("update", mission->update) || !p.Number("delay", mission->delay) ||
+    if (!p.Int("id", mission->id) || !p.Bool("update", mission->update) || !p.Bool("preview", mission->preview) ||
+        !p.Number("delay", mission->delay) ||
         !p.Child("checkBox", check) || !p.ChildComponent("text", label))
         return false;
     if (goal == FieldTarget::Color && (mission->id < 0 || mission->id >= 6))

@@ -29,6 +29,8 @@ public:
     FieldTarget target = FieldTarget::None;
     int32_t id = -1;      // chip colour id, for Color entries
     bool update = true;   // refresh the label now and then, and take pieces in
+    // On the page before a level: the goal as the level sets it, not as the last play left it.
+    bool preview = false;
     Engine::Ref<Engine::GameObject> checkBox;
     Engine::Ref<Engine::Text> text;
     float lastTime = 0;
@@ -47,6 +49,9 @@ public:
     static std::shared_ptr<Engine::Tween> FlyTo(Engine::Transform* piece, const Engine::Transform* item);
 
     void UpdateLabel();
+    // What a goal asks for before play, from the level's description alone: the first star's
+    // score, the blockers or layers laid out, the pieces to collect.
+    static int32_t PreviewCount(const LevelProfile& level, FieldTarget goal, int32_t colourId);
 
     void OnEnable() override;
     void Update() override;

@@ -221,6 +221,11 @@ void LevelMap::Rebuild() {
     // Nothing to show before a stage is in the registry.
     if (!field || field->currentStage < 0 || !content) return;
     const int s = field->currentStage;
+    // Whatever another stage left spawned goes first.
+    std::map<int, Engine::Ref<MapLocation>> spawned;
+    spawned.swap(locationsList);
+    for (auto& [index, location] : spawned)
+        if (MapLocation* l = location.get()) l->gameObject->world->DestroyImmediate(l->gameObject);
     InitLocations();
 
     const int c = CurrentLevel() - 1;
@@ -321,7 +326,7 @@ void LevelMap::InitClouds() {
         sprite->sprite = layout->cloudSprites[static_cast<size_t>(i) % layout->cloudSprites.size()];
         sprite->sortingLayerName = "Effects";
         sprite->sortingOrder = i;
-        sprite->size = {3.f, 1.5f};
+        sprite->size = {2.6f, 1.3f};
         sprite->color = {1, 1, 1, 0.9f};
         // Spread across the width, alternating sides.
         go->transform->localPosition = {(i % 2 == 0 ? -1.f : 1.f) * (1.2f + 2.6f * static_cast<float>((i / 2) % 2)), 0, 0};

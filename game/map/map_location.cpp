@@ -1,5 +1,7 @@
 #include "game/map/map_location.h"
 
+#include <cstdio>
+
 #include "engine/content_assistant.h"
 #include "engine/game_object.h"
 #include "engine/rendering.h"
@@ -9,6 +11,7 @@
 #include "game/map/level_button.h"
 #include "game/map/level_map.h"
 #include "game/map/map_friend.h"
+#include "game/profile/next_levels_date.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/project_parameters.h"
 #include "game/rewards/bonus.h"
@@ -53,6 +56,14 @@ void MapLocation::CreateButtons() {
     const ProfileAssistant* profile = ProfileAssistant::main;
     const int current = profile && profile->local_profile ? profile->local_profile->current_level : 1;
     if (Engine::GameObject* cover = Clouds.get()) cover->SetActive(current - 1 < f);
+    // The coming-soon sign says when the next levels come, when that was announced.
+    if (Engine::Transform* sign = transform->Find("ComingSoon"))
+        if (auto* text = sign->gameObject->GetComponent<Engine::TextMesh>()) {
+            const Engine::DateTime when = NextLevelsDate::nextTimeLevels;
+            char date[32];
+            std::snprintf(date, sizeof date, "%04d-%02d-%02d", when.Year(), when.Month(), when.Day());
+            text->text = when == Engine::DateTime::MinValue() ? "More levels soon!" : std::string("New levels\n") + date;
+        }
     std::vector<GateWayStage*> gateways;
     gameObject->GetComponentsInChildren(gateways, true);
     for (GateWayStage* gateway : gateways) gateway->locationLevelNumber = f;

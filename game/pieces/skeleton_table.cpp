@@ -68,6 +68,14 @@ std::vector<const Engine::SkeletonData*> RegisterSkeletonTable(std::string_view 
                 if (k.is_string()) skins.push_back(k.get<std::string>());
         }
         const bool colored = s.contains("colored") && s["colored"].is_boolean() && s["colored"].get<bool>();
+        // Art that the board draws scaled down (the cell layers) is made larger by the same
+        // factor, so that it covers its cell once scaled.
+        float enlarge = 1;
+        if (s.contains("enlarge")) {
+            if (!s["enlarge"].is_number() || s["enlarge"].get<double>() <= 0 || s["enlarge"].get<double>() > 8)
+                return fail("skeleton \"" + base + "\": \"enlarge\" must be a number above 0, up to 8");
+            enlarge = s["enlarge"].get<float>();
+        }
         std::vector<std::string> names;
         if (colored)
             for (std::string_view colour : Chip::chipTypes) names.push_back(base + std::string(colour));
@@ -78,7 +86,7 @@ std::vector<const Engine::SkeletonData*> RegisterSkeletonTable(std::string_view 
             data.name = std::move(name);
             data.clips = set->second;
             data.skins = skins;
-            data.size = size;
+            data.size = size * enlarge;
             pending.push_back(std::move(data));
         }
     }

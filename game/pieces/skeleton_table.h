@@ -1,6 +1,7 @@
 #pragma once
 // The clip tables of the piece skeletons, registered from content/config/skeletons.json: named
-// clip sets, and for each piece (per colour for coloured ones) the set it plays and its skins.
+// clip sets, and for each piece (per colour for coloured ones) the set it plays, its skins and,
+// for art the board draws scaled down, how much larger it is made ("enlarge").
 #include <string>
 #include <string_view>
 #include <vector>

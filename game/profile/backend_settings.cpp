@@ -73,6 +73,7 @@ bool BackendSettings::LoadFromContent() {
 }
 
 bool BackendSettings::ServicesOnThisMachine() const {
+    if (Embedded()) return true;
     bool any = false;
     for (const std::string* url : {&gatewayBaseUrl}) {
         if (url->empty()) continue;
@@ -84,10 +85,23 @@ bool BackendSettings::ServicesOnThisMachine() const {
 
 std::string BackendSettings::PlatformName() const { return platformName.empty() ? RuntimePlatformName() : platformName; }
 
+std::string BackendSettings::GatewayBaseUrl() const {
+    if (!Embedded()) return gatewayBaseUrl;
+    return embeddedServer_.empty() ? std::string() : embeddedServer_ + "prod/";
+}
+
 std::string BackendSettings::FunctionUrl(std::string_view funcName) const {
-    std::string base = gatewayBaseUrl;
-    if (!base.empty() && base.back() != '/') base += '/';
+    std::string base = GatewayBaseUrl();
+    if (base.empty()) return {};
+    if (base.back() != '/') base += '/';
     return base + std::string(funcName) + "/";
 }
+
+void BackendSettings::SetEmbeddedServer(std::string rootUrl) {
+    if (!rootUrl.empty() && rootUrl.back() != '/') rootUrl += '/';
+    embeddedServer_ = std::move(rootUrl);
+}
+
+const std::string& BackendSettings::EmbeddedServer() { return embeddedServer_; }
 
 }  // namespace Kestrel

@@ -3,13 +3,20 @@
 // content/config/backend.json; environment variables override them per deployment:
 // PLUMTIDE_GATEWAY_URL, PLUMTIDE_GATEWAY_API_KEY, PLUMTIDE_IDENTITY_POOL_ID, PLUMTIDE_GAME_TITLE,
 // PLUMTIDE_PLATFORM_NAME, PLUMTIDE_GATEWAY_CA_FILE.
+//
+// The gateway is either a URL or "embedded": the game then runs its own plumtide-server on this
+// machine (the game's start-up launches it and tells these settings where it answers), and while
+// none answers there is no backend at all, which the game treats as having no network.
 #include <string>
 #include <string_view>
 
 namespace Kestrel {
 
 struct BackendSettings {
+    static constexpr std::string_view kEmbedded = "embedded";
+
     // Base of the gateway functions, ending in "/prod/"; "<base>dynamodb/" and "<base>cognito/".
+    // Or "embedded".
     std::string gatewayBaseUrl;
     std::string apiKey;
     std::string identityPoolId;
@@ -30,8 +37,22 @@ struct BackendSettings {
     // backend does; false when none is configured.
     bool ServicesOnThisMachine() const;
 
+    bool Embedded() const { return gatewayBaseUrl == kEmbedded; }
+    // Where the gateway answers: the configured URL, or the embedded server's gateway; "" when
+    // there is none.
+    std::string GatewayBaseUrl() const;
+
     std::string PlatformName() const;
+    // "" when there is no gateway.
     std::string FunctionUrl(std::string_view funcName) const;
+
+    // The embedded server of this run: its root URL ("http://127.0.0.1:PORT/") once it answers,
+    // "" while none does.
+    static void SetEmbeddedServer(std::string rootUrl);
+    static const std::string& EmbeddedServer();
+
+private:
+    static inline std::string embeddedServer_;
 };
 
 // The engine's platform name: "LinuxPlayer", "Android", "IPhonePlayer" ...

@@ -22,6 +22,12 @@ std::string TimeCodeText(const Engine::DateTime& time);
 bool DecodeTimeCode(int64_t code, Engine::DateTime& out);
 bool ParseTimeCode(std::string_view text, Engine::DateTime& out);
 
+// "yyyy-MM-ddTHH:mm:ss.fffZ" into its instant (a UTC time); false for any other text and for a
+// day the calendar does not have.
+bool ParseIsoUtc(std::string_view text, Engine::DateTime& out);
+// "yyyy-MM-dd" into the start of that day in local time; false likewise.
+bool ParseSimpleDate(std::string_view text, Engine::DateTime& out);
+
 // "yyMMdd" of a reading.
 std::string ShortDate(const Engine::DateTime& time);
 

@@ -13,6 +13,7 @@
 #include "game/profile/achievement_events.h"
 #include "game/profile/kestrel_prefs.h"
 #include "game/profile/profile_assistant.h"
+#include "game/profile/profile_text.h"
 #include "game/profile/project_parameters.h"
 #include "game/profile/social_state.h"
 
@@ -104,8 +105,15 @@ Engine::RoutineHandle ServerAssistant::Finished() { return StartCoroutine(Nothin
 
 // ---- transport -------------------------------------------------------------------------------
 
+bool ServerAssistant::IsReachable() const {
+    return !settings.GatewayBaseUrl().empty() &&
+           Engine::Application::internetReachability() != Engine::NetworkReachability::NotReachable;
+}
+
 Engine::Routine ServerAssistant::Post(std::string funcName, std::string postData, ResponseCallback onResponse) {
-    if (Engine::Application::internetReachability() == Engine::NetworkReachability::NotReachable) co_return;
+    // Without a backend (an embedded server that did not start) the game is offline, as it is
+    // without a network.
+    if (!IsReachable()) co_return;
     Engine::HttpRequest request;
     request.method = "POST";
     request.url = settings.FunctionUrl(funcName);
@@ -234,24 +242,9 @@ std::vector<MessageBox> Unprocessed(const std::string& body, const std::vector<M
 
 // "yyyy-MM-ddTHH:mm:ss.fffZ" into its instant.
 std::optional<Engine::DateTime> ParseStamp(const std::string& s) {
-    if (s.size() != 24 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':' || s[19] != '.' ||
-        s[23] != 'Z')
-        return std::nullopt;
-    auto number = [&](size_t at, size_t len, int& out) {
-        out = 0;
-        for (size_t i = at; i < at + len; ++i) {
-            if (s[i] < '0' || s[i] > '9') return false;
-            out = out * 10 + (s[i] - '0');
-        }
-        return true;
-    };
-    int y, mo, d, h, mi, sec, ms;
-    if (!number(0, 4, y) || !number(5, 2, mo) || !number(8, 2, d) || !number(11, 2, h) || !number(14, 2, mi) ||
-        !number(17, 2, sec) || !number(20, 3, ms))
-        return std::nullopt;
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 59) return std::nullopt;
-    return Engine::DateTime::FromParts(y, mo, d, h, mi, sec, Engine::DateTimeKind::Utc)
-        .AddTicks(int64_t{ms} * Engine::TimeSpan::TicksPerMillisecond);
+    Engine::DateTime t;
+    if (!ProfileText::ParseIsoUtc(s, t)) return std::nullopt;
+    return t;
 }
 
 using KeySet = std::set<std::pair<std::string, std::string>>;

@@ -73,6 +73,8 @@ public:
     void SyncErrorLog(std::string Action, std::string error);
     void MessageBoxLog(std::string action, std::string msgType, std::string ids);
 
+    // A gateway is configured (or the embedded one answers) and the network is up: requests go out.
+    bool IsReachable() const;
     // One POST to "<gateway>/<funcName>/"; calls back once, unless there is no network at all.
     Engine::Routine LambdaInvoke(std::string funcName, std::string postData, InvokeCallback callback);
 

@@ -8,6 +8,7 @@
 #include "game/profile/profile_text.h"
 #include "game/profile/project_parameters.h"
 #include "game/profile/social_state.h"
+#include "game/profile/sync_assistant.h"
 
 namespace Kestrel {
 namespace {
@@ -80,6 +81,13 @@ void UserProfile::SubMovesPoint(bool bMax) {
 void UserProfile::AgreeTerms(int termsVersion) { agree_terms_version = termsVersion; }
 
 bool UserProfile::IsAgeeTerms(int termsVersion) const { return agree_terms_version >= termsVersion; }
+
+void UserProfile::AgreeTerms() {
+    AgreeTerms(SyncAssistant::TermsVersion());
+    Engine::Log::Info("terms version " + std::to_string(agree_terms_version) + " accepted");
+}
+
+bool UserProfile::IsAgeeTerms() const { return IsAgeeTerms(SyncAssistant::TermsVersion()); }
 
 void UserProfile::RefillLimitlifeTime(int goodCount) {
     if (goodCount <= 0) return;

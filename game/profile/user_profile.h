@@ -80,9 +80,12 @@ public:
     void AddMovesPoint(int moves);
     void SubMovesPoint(bool bMax = false);
 
-    // The terms version comes from the remote configuration.
+    // The terms version comes from the remote configuration; without one given, the current one
+    // (SyncAssistant::TermsVersion).
     void AgreeTerms(int termsVersion);
     bool IsAgeeTerms(int termsVersion) const;
+    void AgreeTerms();
+    bool IsAgeeTerms() const;
 
     // Index of the 45-level stage that holds the current level.
     int CurrentStage() const { return (current_level - 1) / 45; }

@@ -4,6 +4,7 @@
 #include "game/board/field_assistant.h"
 #include "game/board/level.h"
 #include "game/profile/profile_assistant.h"
+#include "game/profile/sync_assistant.h"
 #include "game/profile/user_profile.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/page_names.h"
@@ -22,7 +23,8 @@ Engine::RoutineHandle ServiceAssistant::LevelMapPopup(EventPopup evt) { return S
 
 Engine::Routine ServiceAssistant::OnLevelMapPopup(EventPopup evt) {
     auto settled = [] { return CPanel::Settled(); };
-    co_await Utils::Utils::WaitFor(settled, 0);
+    auto ready = [] { return CPanel::Settled() && SyncAssistant::IsSyncDone(); };
+    co_await Utils::Utils::WaitFor(ready, 0);
     UIAssistant* ui = UIAssistant::main;
     if (!ui) co_return;
     ui->ShowPage(Pages::LevelList);

@@ -9,6 +9,7 @@
 #include "game/board/game_camera.h"
 #include "game/board/level_profile.h"
 #include "game/profile/project_parameters.h"
+#include "game/profile/sync_assistant.h"
 #include "game/profile/user_profile.h"
 #include "game/session/boss_ai.h"
 #include "game/session/control_assistant.h"
@@ -80,6 +81,15 @@ SessionAssistant& InstallSession(Engine::SceneContext& scene, GameCamera& camera
         if (!LevelProfile::main) return std::nullopt;
         return LevelProfile::main->level;
     };
+    if (SyncAssistant* sync = SyncAssistant::main) {
+        Engine::Ref<SessionAssistant> s(session);
+        sync->testMode = [s] { return s && s->TestMode; };
+        sync->setMoveCountAdj = [s](int moves) {
+            if (!s) return;
+            s->configuredMoveCountAdj = moves;
+            s->moveCountAdj = moves;
+        };
+    }
     return *session;
 }
 

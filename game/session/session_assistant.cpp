@@ -15,6 +15,7 @@
 #include "game/utils/utils.h"
 #include "game/pieces/chip.h"
 #include "game/profile/profile_assistant.h"
+#include "game/profile/sync_assistant.h"
 #include "game/profile/project_parameters.h"
 #include "game/session/board_model.h"
 #include "game/session/control_assistant.h"
@@ -222,7 +223,7 @@ void SessionAssistant::Reset() {
     if (!Engine::Application::isEditor)
         if (ProfileAssistant* profiles = ProfileAssistant::main; profiles && profiles->local_profile)
             s->movesCount += profiles->local_profile->GetControlMoves();
-    if (Engine::Application::isEditor || !Utils::Utils::IsNetwrokAvailable()) s->moveCountAdj = 5;
+    s->moveCountAdj = Engine::Application::isEditor || !Utils::Utils::IsNetwrokAvailable() ? 5 : s->configuredMoveCountAdj;
     s->movesCount += s->moveCountAdj;
     s->remainMoves = 0;
 
@@ -408,7 +409,7 @@ Engine::Routine SessionAssistant::QuitRoutine() {
     co_await Utils::Utils::WaitFor(CPanel::Settled, 0);
     isPlaying = false;
     ShowPage(Pages::Loading);
-    co_await Utils::Utils::WaitFor(CPanel::Settled, 0);
+    co_await Utils::Utils::WaitFor([] { return CPanel::Settled() && SyncAssistant::IsSyncDone(); }, 0);
     if (FieldAssistant* field = FieldAssistant::main) field->RemoveField();
     if (showLevelMap) showLevelMap();
 }

@@ -151,7 +151,10 @@ public:
     float bombsCount = 0;
     int32_t stars = 0;
     int32_t movesCount = 0;
-    int32_t moveCountAdj = 0;  // extra moves at level start, from the remote configuration
+    int32_t moveCountAdj = 0;  // extra moves at level start
+    // The value of moveCountAdj the remote configuration set last (an offline start adds 5 moves
+    // to that level only).
+    int32_t configuredMoveCountAdj = 0;
     int32_t remainMoves = 0;
     float timeLeft = 0;
     int32_t myrank = 0;

@@ -18,6 +18,7 @@
 #include "game/profile/achievement_events.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/server_assistant.h"
+#include "game/profile/sync_assistant.h"
 #include "game/profile/user_profile.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/audio_assistant.h"
@@ -140,6 +141,7 @@ Engine::Routine SessionAssistant::YouWinMoves() {
     if (UserProfile* profile = LiveProfile()) profile->AddMovesPoint(remainMoves);
     if (ServerAssistant* server = ServerAssistant::main) server->UpdateGameInfo();
     if (ProfileAssistant* profiles = ProfileAssistant::main) profiles->SaveUserInventory();
+    if (SyncAssistant* sync = SyncAssistant::main) sync->SynchronizeAsync(false);
     result = Result::Win;
 }
 

@@ -7,6 +7,7 @@
 #include "game/shell/audio_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/page_table.h"
+#include "game/shell/sync_pages.h"
 #include "game/shell/ui_assistant.h"
 #include "game/shell/ui_elements.h"
 
@@ -42,6 +43,7 @@ void InstallShell(Engine::SceneContext& scene) {
     scene.AddController<AudioAssistant>("AudioAssistant");
     scene.AddController<Engine::EventSystem>("EventSystem");
     RegisterActions();
+    InstallSyncPages(*ui);
     scene.AfterInstall([ui](Engine::SceneContext& s) {
         std::string error;
         if (!PageTable::LoadFolder(*ui, "ui/pages", &error)) s.Fail("ui/pages unreadable: " + error);

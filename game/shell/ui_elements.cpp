@@ -215,7 +215,8 @@ bool AddText(Engine::GameObject& go, const Json& o, std::string* error) {
     float size = static_cast<float>(text->fontSize);
     std::string align = "MiddleCenter";
     if (!ReadText(o, "text", text->text, error) || !ReadNumber(o, "fontSize", size, error) ||
-        !ReadBool(o, "bold", text->bold, error) || !ReadText(o, "font", text->font, error) ||
+        !ReadBool(o, "bold", text->bold, error) || !ReadBool(o, "outline", text->outline, error) ||
+        !ReadText(o, "font", text->font, error) ||
         !ReadColorMember(o, text->color, error) || !ReadText(o, "alignment", align, error))
         return false;
     if (size < 1 || size > 400) return Fail(error, "\"fontSize\" must be between 1 and 400");

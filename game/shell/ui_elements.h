@@ -5,7 +5,7 @@
 //   "image":  {"sprite": "UIPanel", "color": "#ffffff" | [r, g, b, a], "type": "Simple|Sliced|Filled",
 //              "fillMethod": "Horizontal|Vertical|Radial360", "fillAmount": 1, "preserveAspect": false,
 //              "raycastTarget": true}
-//   "text":   {"text": "Moves", "fontSize": 32, "alignment": "MiddleCenter", "bold": false,
+//   "text":   {"text": "Moves", "fontSize": 32, "alignment": "MiddleCenter", "bold": false, "outline": false,
 //              "color": "#ffffff", "font": ""}
 //   "button": {"action": "ShowPage", "argument": "Pause"}   a click runs the named action
 //   "toggle": {"action": "Music", "on": "OnMark"}           the named child shows while it is on
@@ -21,8 +21,9 @@
 //   "active": false                                          starts switched off
 //   "scale":  1.2
 //
-// Actions are looked up by name when a button is clicked, so a part of the game registers its
-// actions whenever it is ready; an unknown action is logged once and does nothing.
+// A button or toggle names an action registered before the page files are read (every part of
+// the game registers its actions when it is installed); a name nobody registered is refused with
+// the page file. Invoking an unknown name from code is logged once and does nothing.
 #include <functional>
 #include <string>
 

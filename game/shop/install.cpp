@@ -1,3 +1,4 @@
+#include "game/pieces/boosters/selected_booster_icon.h"
 #include "game/shop/install.h"
 
 #include "engine/scene_context.h"
@@ -26,6 +27,11 @@ void RegisterActions() {
 
 void InstallShop(Engine::SceneContext& scene) {
     StoreAssistant* store = scene.AddController<StoreAssistant>("StoreAssistant");
+    SelectedBoosterIcon::storeName = [](std::string_view id) {
+        const StoreAssistant* s = StoreAssistant::main;
+        const StoreAssistant::ItemInfo* item = s ? s->GetItemByID(id) : nullptr;
+        return item ? item->name : std::string();
+    };
     scene.LoadTable("config/shop.json", true,
                     [store](const std::string& text, std::string* error) { return store->LoadTable(text, error); });
     AdsAssistantS* ads = scene.AddController<AdsAssistantS>("AdsAssistantS");

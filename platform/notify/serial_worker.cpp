@@ -104,8 +104,10 @@ void SerialWorker::Loop() {
         if (timed_.empty()) {
             wake_.wait(lock);
         } else {
-            auto next = std::min_element(timed_.begin(), timed_.end(), [](const Timed& a, const Timed& b) { return a.due < b.due; });
-            wake_.wait_until(lock, next->due);
+            // A copy: the list may grow (and move) while the lock is let go during the wait.
+            const Clock::time_point due =
+                std::min_element(timed_.begin(), timed_.end(), [](const Timed& a, const Timed& b) { return a.due < b.due; })->due;
+            wake_.wait_until(lock, due);
         }
     }
 }

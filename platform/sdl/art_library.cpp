@@ -68,6 +68,7 @@ ArtCatalog::ArtCatalog() {
     RegisterMapBackgrounds(*this);
     RegisterRewardArt(*this);
     RegisterShopArt(*this);
+    RegisterTitleArt(*this);
     RegisterIconArt(*this);
 }
 

@@ -64,6 +64,7 @@ void RegisterMapPieceArt(ArtCatalog& catalog);
 void RegisterMapBackgrounds(ArtCatalog& catalog);
 void RegisterRewardArt(ArtCatalog& catalog);
 void RegisterShopArt(ArtCatalog& catalog);
+void RegisterTitleArt(ArtCatalog& catalog);
 // The desktop icon of the game ("AppIcon").
 void RegisterIconArt(ArtCatalog& catalog);
 

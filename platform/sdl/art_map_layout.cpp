@@ -257,7 +257,7 @@ const Roles& MapRoles() {
 
 const Pieces& MapPieces() {
     static const Pieces pieces{{"MapCloud0", "MapCloud1", "MapCloud2"},
-                               6,
+                               4,
                                "MapButton",
                                "MapButtonLocked",
                                "MapButtonCurrent",

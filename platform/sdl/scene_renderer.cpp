@@ -528,11 +528,29 @@ void SceneRenderer::DrawText(Text* t, float alpha) {
     TextStyle style;
     style.sizePx = std::max(4.f, std::round(float(t->fontSize) * scale));
     style.bold = t->bold;
+    style.outline = t->outline;
     style.family = t->font;
     style.wrapWidth = std::max(1, int(std::lround(r.width)));
     style.align = col;
     TextTexture tex = text_.GetFitted(t->text, style);
     if (!tex) return;
+    // A text that does not fit its box (a long number, a longer language) is drawn smaller
+    // until it does, down to half its size, rather than spilling over or wrapping out of it.
+    auto overflows = [&r](const TextTexture& x) {
+        return float(x.h - 2 * x.pad) > r.height + 0.5f || float(x.w - 2 * x.pad) > r.width + 0.5f;
+    };
+    if (overflows(tex)) {
+        const float smallest = style.sizePx * 0.5f;
+        TextStyle smaller = style;
+        TextTexture fitted = tex;
+        while (overflows(fitted) && smaller.sizePx * 0.9f >= smallest) {
+            smaller.sizePx = std::round(smaller.sizePx * 0.9f);
+            fitted = text_.Get(t->text, smaller);
+            if (!fitted) return;
+        }
+        tex = fitted;
+        style = smaller;
+    }
     float left = r.x - float(tex.pad);
     if (tex.shift != 0 || tex.boxW != tex.w) {
         // Another box's raster of the line stands in only where it lands on the same pixels

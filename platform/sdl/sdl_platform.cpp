@@ -59,6 +59,11 @@ KeyCode MapKey(SDL_Keycode k) {
         case SDLK_p: return KeyCode::P;
         case SDLK_r: return KeyCode::R;
         case SDLK_d: return KeyCode::D;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:  // + without shift on most layouts
+        case SDLK_KP_PLUS: return KeyCode::Plus;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS: return KeyCode::Minus;
         default: return KeyCode::None;
     }
 }
@@ -438,6 +443,11 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
         case SDL_KEYUP: {
             KeyCode k = MapKey(e.key.keysym.sym);
             if (k != KeyCode::None) Input::QueueKey(k, e.type == SDL_KEYDOWN);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+            Input::QueueScroll({float(e.wheel.x) * flip, float(e.wheel.y) * flip});
             break;
         }
         case SDL_TEXTINPUT: Input::QueueText(e.text.text); break;

@@ -26,6 +26,26 @@ void Random(unsigned char* p, size_t n) {
     if (RAND_bytes(p, static_cast<int>(n)) != 1) throw std::runtime_error("no random bytes from the system");
 }
 
+// SHA-256 without looking the algorithm up on every call: OpenSSL's one-shot SHA256() fetches it
+// from the provider store each time, under a lock every request thread takes (three times per
+// request: the API key twice and the token once). Fetched once; one digest context per thread.
+void Sha256(std::string_view data, unsigned char out[SHA256_DIGEST_LENGTH]) {
+    static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    struct Context {
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        ~Context() { EVP_MD_CTX_free(ctx); }
+    };
+    thread_local Context c;
+    unsigned int n = 0;
+    bool ok = md && c.ctx && EVP_DigestInit_ex2(c.ctx, md, nullptr) == 1 &&
+              EVP_DigestUpdate(c.ctx, data.data(), data.size()) == 1 && EVP_DigestFinal_ex(c.ctx, out, &n) == 1 &&
+              n == SHA256_DIGEST_LENGTH;
+    if (!ok) {
+        // Not expected; the one-shot call gives the same digest.
+        SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), out);
+    }
+}
+
 std::string Pbkdf2(std::string_view password, const std::string& salt, int iterations) {
     unsigned char out[32];
     if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
@@ -38,15 +58,15 @@ std::string Pbkdf2(std::string_view password, const std::string& salt, int itera
 
 std::string Sha256Hex(std::string_view data) {
     unsigned char d[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), d);
+    Sha256(data, d);
     return Hex(d, sizeof d);
 }
 
 bool ConstantTimeEquals(std::string_view a, std::string_view b) {
     // Comparing digests keeps the time independent of the lengths too.
     unsigned char da[SHA256_DIGEST_LENGTH], db[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(a.data()), a.size(), da);
-    SHA256(reinterpret_cast<const unsigned char*>(b.data()), b.size(), db);
+    Sha256(a, da);
+    Sha256(b, db);
     return CRYPTO_memcmp(da, db, sizeof da) == 0 && a.size() == b.size();
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/json_full.h"
+#include "server/common/request_json.h"
 #include "server/gateway/api_error.h"
 #include "server/gateway/expression.h"
 #include "server/gateway/tables.h"
@@ -136,7 +137,7 @@ std::pair<ItemKey, std::string> ReadItem(const TableDef& t, const Json& item) {
             throw Validation("One or more parameter values were invalid: An attribute name cannot be empty");
     if (Depth(item) > kMaxItemDepth)
         throw Validation("One or more parameter values were invalid: Nesting Levels have exceeded supported limits");
-    std::string text = Engine::ToCompactJson(item);
+    std::string text = WriteJson(item);
     if (text.size() > kMaxItemBytes) throw Validation("Item size has exceeded the maximum allowed size");
     return {std::move(k), std::move(text)};
 }
@@ -192,7 +193,7 @@ void HidePrivate(const TableDef& t, const Caller& caller, const std::string& pk,
 
 Json ParseStored(const std::string& doc) {
     Json j;
-    if (!Engine::ParseJson(doc, j, nullptr, kMaxItemDepth + 2) || !j.is_object())
+    if (!ReadJson(doc, j, nullptr, kMaxItemDepth + 2) || !j.is_object())
         throw StoreError("stored item is not a JSON object");
     return j;
 }
@@ -324,8 +325,8 @@ std::string DocumentApi::Read(const Json& p, const Caller& caller) {
     Json item = ParseStored(*doc);
     HidePrivate(t, caller, key.pk, item);
     Json answer = Json::object();
-    answer["Item"] = projection ? projection->Apply(item) : std::move(item);
-    return Engine::ToCompactJson(answer);
+    answer["Item"] = projection ? projection->Apply(std::move(item)) : std::move(item);
+    return WriteJson(answer);
 }
 
 std::string DocumentApi::Create(const Json& p, const Caller& caller) {
@@ -421,7 +422,7 @@ std::string DocumentApi::Query(const Json& p, const Caller& caller) {
                           HidePrivate(t, caller, key.pk, item);
                           if (!filter || Expr::Evaluate(*filter, item)) {
                               ++matched;
-                              if (select != "COUNT") items.push_back(projection ? projection->Apply(item) : std::move(item));
+                              if (select != "COUNT") items.push_back(projection ? projection->Apply(std::move(item)) : std::move(item));
                           }
                           lastKey = sk;
                           if (bytes >= kQueryPageBytes) {
@@ -430,12 +431,12 @@ std::string DocumentApi::Query(const Json& p, const Caller& caller) {
                           }
                           return true;
                       });
-    Json answer = Json::object();
+    Json answer = SizedObject(4);
     if (select != "COUNT") answer["Items"] = std::move(items);
     answer["Count"] = matched;
     answer["ScannedCount"] = scanned;
     if (lastKey && (stoppedEarly || scanned == maxRows)) answer["LastEvaluatedKey"] = KeyObject(t, key.pk, *lastKey);
-    return Engine::ToCompactJson(answer);
+    return WriteJson(answer);
 }
 
 std::string DocumentApi::BatchGet(const Json& p, const Caller& caller) {
@@ -487,8 +488,8 @@ std::string DocumentApi::BatchGet(const Json& p, const Caller& caller) {
     for (const auto& tr : tables)
         for (const auto& k : tr.keys) CheckRead(*tr.table, caller, k.pk, "BatchGetItem");
 
-    Json responses = Json::object();
-    Json unprocessed = Json::object();
+    Json responses = SizedObject(tables.size());
+    Json unprocessed = SizedObject(tables.size());
     size_t bytes = 0;
     for (auto& tr : tables) {
         std::string name(tr.table->name);
@@ -511,14 +512,14 @@ std::string DocumentApi::BatchGet(const Json& p, const Caller& caller) {
             bytes += docs[i]->size();
             Json item = ParseStored(*docs[i]);
             HidePrivate(*tr.table, caller, tr.keys[i].pk, item);
-            list.push_back(tr.projection ? tr.projection->Apply(item) : std::move(item));
+            list.push_back(tr.projection ? tr.projection->Apply(std::move(item)) : std::move(item));
         }
         responses[name] = std::move(list);
     }
-    Json answer = Json::object();
+    Json answer = SizedObject(2);
     answer["Responses"] = std::move(responses);
     answer["UnprocessedKeys"] = std::move(unprocessed);
-    return Engine::ToCompactJson(answer);
+    return WriteJson(answer);
 }
 
 std::string DocumentApi::BatchWrite(const Json& p, const Caller& caller) {

@@ -470,6 +470,31 @@ std::optional<Json> Apply(const Projection::Node& node, const Json& value) {
     return std::nullopt;
 }
 
+// Apply on an item that is given away: the kept values are moved out of it, not copied.
+std::optional<Json> Take(const Projection::Node& node, Json& value) {
+    if (node.whole) return std::move(value);
+    if (!node.members.empty() && value.is_object()) {
+        Json out = Json::object();
+        auto& kept = out.get_ref<Json::object_t&>();
+        kept.reserve(std::min(node.members.size(), value.size()));
+        // The item's keys are distinct, so appending in its order is what Apply's out[key] gives.
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            auto m = node.members.find(it.key());
+            if (m == node.members.end()) continue;
+            if (auto v = Take(m->second, it.value())) kept.emplace_back(it.key(), std::move(*v));
+        }
+        return out.empty() ? std::nullopt : std::optional<Json>(std::move(out));
+    }
+    if (!node.elements.empty() && value.is_array()) {
+        Json out = Json::array();
+        for (const auto& [idx, child] : node.elements)
+            if (idx < static_cast<int64_t>(value.size()))
+                if (auto v = Take(child, value[static_cast<size_t>(idx)])) out.push_back(std::move(*v));
+        return out.empty() ? std::nullopt : std::optional<Json>(std::move(out));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string PathText(const Path& path) {
@@ -625,6 +650,11 @@ Projection::Projection(const std::vector<Path>& paths) {
 
 Json Projection::Apply(const Json& item) const {
     auto out = Expr::Apply(root_, item);
+    return out ? std::move(*out) : Json::object();
+}
+
+Json Projection::Apply(Json&& item) const {
+    auto out = Expr::Take(root_, item);
     return out ? std::move(*out) : Json::object();
 }
 

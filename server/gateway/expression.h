@@ -72,6 +72,8 @@ public:
     // Throws when two paths overlap.
     explicit Projection(const std::vector<Path>& paths);
     Json Apply(const Json& item) const;
+    // The same, moving the kept values out of `item` (not to be read after).
+    Json Apply(Json&& item) const;
 
 private:
     Node root_;

@@ -5,6 +5,7 @@
 #include "engine/json_full.h"
 #include "engine/log.h"
 #include "server/common/crypto.h"
+#include "server/common/request_json.h"
 #include "server/gateway/health_check.h"
 #include "server/store/store.h"
 
@@ -119,7 +120,7 @@ Reply Gateway::HandleApi(const Request& request, bool cognito) {
     Engine::Json body;
     std::string error;
     if (request.body.empty()) throw Serialization("The request body is empty");
-    if (!Engine::ParseJson(request.body, body, &error, kMaxBodyDepth)) {
+    if (!ReadJson(request.body, body, &error, kMaxBodyDepth)) {
         if (error.size() > 200) error.resize(200);
         throw Serialization("The request body is not valid JSON: " + error);
     }

@@ -23,6 +23,7 @@
 #include "engine/log.h"
 #include "server/gateway/gateway.h"
 #include "server/gateway/request_log.h"
+#include "server/gateway/worker_pool.h"
 
 namespace Kestrel::Server {
 namespace {
@@ -47,9 +48,11 @@ constexpr size_t kDrainBytes = 64 * 1024;
 constexpr auto kDrainTime = std::chrono::seconds(1);
 constexpr auto kStopGrace = std::chrono::seconds(5);
 constexpr auto kAcceptPause = milliseconds(50);
+// Answers up to this size are written at once from one buffer; larger ones by Beast as they are.
+constexpr size_t kDirectWriteBytes = 64 * 1024;
 
 size_t DefaultWorkers() { return std::clamp<size_t>(2 * std::thread::hardware_concurrency(), 4, 64); }
-size_t DefaultIoThreads() { return std::clamp<size_t>(std::thread::hardware_concurrency() / 4, 1, 4); }
+size_t DefaultIoThreads() { return std::clamp<size_t>(std::thread::hardware_concurrency() / 3, 1, 6); }
 
 size_t DefaultMaxConnections() {
     rlimit rl{};
@@ -66,7 +69,12 @@ std::string AddressText(const tcp::endpoint& ep) {
 }
 
 struct Connection {
-    explicit Connection(tcp::socket s) : stream(std::move(s)) {}
+    explicit Connection(tcp::socket s) : stream(std::move(s)) {
+        // Writes are tried at once and return what the socket takes (see Send); the
+        // asynchronous operations are not affected.
+        beast::error_code ec;
+        stream.socket().non_blocking(true, ec);
+    }
     beast::tcp_stream stream;
     bool busy = false;     // between the first byte of a request and its answer
     bool closing = false;  // close once the current answer is written
@@ -112,7 +120,7 @@ public:
 
     ~ServerCore() {
         for (auto& c : contexts_) c->ioc.stop();
-        if (workers_) workers_->join();
+        if (workers_) workers_->Join();
         acceptor_.reset();
         // Destroys the coroutines still suspended, which close their sockets.
         contexts_.clear();
@@ -132,7 +140,7 @@ public:
     // at once when the process is out of room.
     void Take(tcp::socket socket, IoContext& ctx);
     IoContext& NextContext() { return *contexts_[next_++ % contexts_.size()]; }
-    asio::thread_pool& workers() { return *workers_; }
+    WorkerPool& workers() { return *workers_; }
     tcp::acceptor& acceptor() { return *acceptor_; }
 
     // The request handling proper, on a worker.
@@ -174,7 +182,7 @@ private:
     HttpServerOptions options_;
     std::vector<std::unique_ptr<IoContext>> contexts_;
     std::optional<tcp::acceptor> acceptor_;
-    std::unique_ptr<asio::thread_pool> workers_;
+    std::unique_ptr<WorkerPool> workers_;
     std::atomic<size_t> next_{0};
     std::atomic<size_t> open_{0};
     std::mutex addressMutex_;
@@ -195,7 +203,7 @@ auto HandleOnWorkers(ServerCore* core, const Request* request) {
     return asio::async_initiate<decltype(use_awaitable), void(Reply)>(
         [](auto handler, ServerCore* core, const Request* request) {
             auto back = asio::get_associated_executor(handler);
-            asio::post(core->workers(), [handler = std::move(handler), back, core, request]() mutable {
+            core->workers().Post([handler = std::move(handler), back, core, request]() mutable {
                 Reply reply = core->Handle(*request);
                 asio::post(back, [handler = std::move(handler), reply = std::move(reply)]() mutable {
                     handler(std::move(reply));
@@ -219,10 +227,51 @@ awaitable<void> Linger(Connection* conn) {
     }
 }
 
+// The bytes Beast writes for `message`, in one piece.
+template <class Message>
+std::string Wire(Message& message) {
+    http::serializer<false, typename Message::body_type, typename Message::fields_type> sr(message);
+    std::string out;
+    beast::error_code ec;
+    do {
+        sr.next(ec, [&](beast::error_code& e, const auto& buffers) {
+            e = {};
+            size_t n = 0;
+            for (auto b : beast::buffers_range_ref(buffers)) {
+                out.append(static_cast<const char*>(b.data()), b.size());
+                n += b.size();
+            }
+            sr.consume(n);
+        });
+    } while (!ec && !sr.is_done());
+    return out;
+}
+
+// Sends `message`: a small answer is written at once, as far as the socket takes it, and only
+// what remains waits for the socket (under the write deadline); a large one is written by Beast.
+// Either way the bytes on the wire are Beast's.
+template <class Message>
+awaitable<void> Send(Connection* conn, Message& message, int timeoutMs, beast::error_code& ec) {
+    if (message.payload_size().value_or(SIZE_MAX) > kDirectWriteBytes) {
+        conn->stream.expires_after(milliseconds(timeoutMs));
+        co_await http::async_write(conn->stream, message, asio::redirect_error(use_awaitable, ec));
+        co_return;
+    }
+    std::string wire = Wire(message);
+    size_t sent = conn->stream.socket().write_some(asio::buffer(wire), ec);
+    if (ec == asio::error::would_block || ec == asio::error::try_again) {
+        ec = {};
+        sent = 0;
+    }
+    if (ec || sent == wire.size()) co_return;
+    conn->stream.expires_after(milliseconds(timeoutMs));
+    co_await asio::async_write(conn->stream, asio::buffer(wire.data() + sent, wire.size() - sent),
+                               asio::redirect_error(use_awaitable, ec));
+}
+
 // Writes the answer; returns whether the connection stays open for the next request.
 awaitable<bool> WriteReply(Connection* conn, Reply reply, unsigned version, bool head, bool keep, int timeoutMs) {
     beast::error_code ec;
-    conn->stream.expires_after(milliseconds(timeoutMs));
     auto status = static_cast<http::status>(reply.status);
     if (head) {
         // The headers of the answer a GET would have, without its body.
@@ -231,7 +280,7 @@ awaitable<bool> WriteReply(Connection* conn, Reply reply, unsigned version, bool
         for (const auto& [k, v] : reply.headers) res.set(k, v);
         res.content_length(reply.body.size());
         res.keep_alive(keep);
-        co_await http::async_write(conn->stream, res, asio::redirect_error(use_awaitable, ec));
+        co_await Send(conn, res, timeoutMs, ec);
     } else {
         http::response<http::string_body> res(status, version);
         res.set(http::field::content_type, reply.contentType);
@@ -239,7 +288,7 @@ awaitable<bool> WriteReply(Connection* conn, Reply reply, unsigned version, bool
         res.body() = std::move(reply.body);
         res.keep_alive(keep);
         res.prepare_payload();
-        co_await http::async_write(conn->stream, res, asio::redirect_error(use_awaitable, ec));
+        co_await Send(conn, res, timeoutMs, ec);
     }
     if (ec) co_return false;
     if (!keep) co_await Linger(conn);
@@ -272,6 +321,25 @@ bool RequestLineTooLong(const beast::flat_buffer& buffer) {
     return (end == std::string_view::npos ? data.size() : end) > kMaxTargetBytes;
 }
 
+// What Beast's reads do with the bytes already in `buffer`, without an operation of their own
+// (which would cost a trip through the I/O thread's queue even with nothing to wait for): true
+// when `done` holds after them, or the parser failed (`ec`); false when more bytes are needed,
+// which the Beast read then gets, going on from here exactly as if it had parsed these itself.
+template <class Parser, class Done>
+bool ParseBuffered(beast::flat_buffer& buffer, Parser& parser, Done done, beast::error_code& ec) {
+    while (!done(parser)) {
+        if (buffer.size() == 0) return false;
+        size_t used = parser.put(buffer.data(), ec);
+        buffer.consume(used);
+        if (ec == http::error::need_more) {
+            ec = {};
+            return false;
+        }
+        if (ec) return true;
+    }
+    return true;
+}
+
 // Reads, handles and answers one request whose first bytes are in `buffer`; returns whether the
 // connection stays open.
 awaitable<bool> ServeRequest(ServerCore* core, Connection* conn, beast::flat_buffer* buffer, std::string address,
@@ -285,7 +353,9 @@ awaitable<bool> ServeRequest(ServerCore* core, Connection* conn, beast::flat_buf
     parser.header_limit(kHeaderLimit);
     parser.body_limit(o.maxBodyBytes);
     beast::error_code ec;
-    co_await http::async_read_header(stream, *buffer, parser, asio::redirect_error(use_awaitable, ec));
+    parser.eager(false);  // as async_read_header: the header first, the body after the rate limit
+    if (!ParseBuffered(*buffer, parser, [](const auto& p) { return p.is_header_done(); }, ec))
+        co_await http::async_read_header(stream, *buffer, parser, asio::redirect_error(use_awaitable, ec));
     if (ec) {
         if (ec == http::error::body_limit)  // told by the Content-Length
             co_return co_await WriteReply(conn, MessageReply(413, "Request Too Long"), 11, false, false, o.writeTimeoutMs);
@@ -322,13 +392,21 @@ awaitable<bool> ServeRequest(ServerCore* core, Connection* conn, beast::flat_buf
     if (length && *length > o.maxBodyBytes)
         co_return co_await WriteReply(conn, MessageReply(413, "Request Too Long"), version, head, false, o.writeTimeoutMs);
     if (!parser.is_done()) {
-        if (beast::iequals(parser.get()[http::field::expect], "100-continue")) {
-            http::response<http::empty_body> go(http::status::continue_, version);
-            co_await http::async_write(stream, go, asio::redirect_error(use_awaitable, ec));
-            if (ec) co_return false;
-            stream.expires_after(milliseconds(o.requestTimeoutMs));
+        bool expectContinue = beast::iequals(parser.get()[http::field::expect], "100-continue");
+        bool read = false;
+        if (!expectContinue) {
+            parser.eager(true);  // as async_read
+            read = ParseBuffered(*buffer, parser, [](const auto& p) { return p.is_done(); }, ec);
         }
-        co_await http::async_read(stream, *buffer, parser, asio::redirect_error(use_awaitable, ec));
+        if (!read) {
+            if (expectContinue) {
+                http::response<http::empty_body> go(http::status::continue_, version);
+                co_await http::async_write(stream, go, asio::redirect_error(use_awaitable, ec));
+                if (ec) co_return false;
+                stream.expires_after(milliseconds(o.requestTimeoutMs));
+            }
+            co_await http::async_read(stream, *buffer, parser, asio::redirect_error(use_awaitable, ec));
+        }
         if (ec == http::error::body_limit)
             co_return co_await WriteReply(conn, MessageReply(413, "Request Too Long"), version, head, false,
                                           o.writeTimeoutMs);
@@ -447,7 +525,7 @@ int ServerCore::Bind() {
 
 bool ServerCore::Run() {
     if (!acceptor_->is_open()) return false;
-    workers_ = std::make_unique<asio::thread_pool>(options_.threads);
+    workers_ = std::make_unique<WorkerPool>(options_.threads);
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
     for (auto& c : contexts_) guards.push_back(asio::make_work_guard(c->ioc));
     asio::co_spawn(contexts_[0]->ioc, AcceptLoop(this), asio::detached);
@@ -463,7 +541,7 @@ bool ServerCore::Run() {
     while (open_ > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(milliseconds(5));
     for (auto& c : contexts_) c->ioc.stop();
     for (auto& t : threads) t.join();
-    workers_->join();
+    workers_->Join();
     running_ = false;
     return true;
 }

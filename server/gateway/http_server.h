@@ -16,9 +16,9 @@ struct HttpServerOptions {
     std::string host = "127.0.0.1";
     int port = 8080;  // 0 picks a free port
     // Workers that run the request handling; its storage calls block them, so size it for the
-    // database (0 picks twice the cores, 4 to 64).
+    // database (the program gives the store's connections; 0 here picks twice the cores, 4 to 64).
     size_t threads = 0;
-    size_t ioThreads = 0;  // threads that move the bytes (0 picks from the cores, 1 to 4)
+    size_t ioThreads = 0;  // threads that move the bytes (0 picks a third of the cores, 1 to 6)
     size_t maxBodyBytes = 1u << 20;
     // A whole request (header and body) must arrive within this time of its first byte.
     int requestTimeoutMs = 10'000;

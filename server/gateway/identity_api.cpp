@@ -6,6 +6,7 @@
 
 #include "engine/json_full.h"
 #include "server/common/crypto.h"
+#include "server/common/request_json.h"
 #include "server/gateway/api_error.h"
 #include "server/gateway/sync_merge.h"
 #include "server/gateway/token_validator.h"
@@ -153,17 +154,17 @@ std::string IdentityApi::Handle(const Json& body, const Caller& caller) {
 
     Json records = Json::array();
     for (const auto& r : state.records) {
-        Json rec = Json::object();
+        Json rec = SizedObject(3);
         rec["Key"] = r.key;
         rec["Value"] = r.value;
         rec["SyncCount"] = r.syncCount;
         records.push_back(std::move(rec));
     }
-    Json answer = Json::object();
+    Json answer = SizedObject(3);
     answer["Records"] = std::move(records);
     answer["DatasetSyncCount"] = state.syncCount;
     answer["IdentityId"] = identityId;
-    return Engine::ToCompactJson(answer);
+    return WriteJson(answer);
 }
 
 std::string IdentityApi::ResolveIdentity(const std::string& requested, const std::string& pool,

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/json_full.h"
+#include "server/common/request_json.h"
 
 namespace Kestrel::Server {
 namespace {
@@ -23,7 +24,7 @@ std::optional<int64_t> ParseInt(std::string_view s) {
 
 std::optional<Json> ParseObject(const std::string& text) {
     Json j;
-    if (!Engine::ParseJson(text, j, nullptr, kMaxValueDepth) || !j.is_object()) return std::nullopt;
+    if (!ReadJson(text, j, nullptr, kMaxValueDepth) || !j.is_object()) return std::nullopt;
     return j;
 }
 
@@ -63,7 +64,7 @@ std::string Canonical(const Json& obj) {
     });
     Json out = Json::object();
     for (const auto& [k, v] : entries) out[k] = *v;
-    return Engine::ToCompactJson(out);
+    return WriteJson(out);
 }
 
 struct Context {

@@ -256,6 +256,7 @@ public:
     }
 
     std::string Describe() const override { return DescribeUrl(url_); }
+    size_t concurrency() const override { return pool_.size(); }
 
     std::optional<std::string> GetItem(const std::string& table, const ItemKey& key) override {
         auto c = pool_.Acquire();

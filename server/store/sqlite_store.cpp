@@ -187,6 +187,7 @@ public:
     }
 
     std::string Describe() const override { return "sqlite " + path_; }
+    size_t concurrency() const override { return pool_.size(); }
 
     std::optional<std::string> GetItem(const std::string& table, const ItemKey& key) override {
         auto c = pool_.Acquire();

@@ -132,6 +132,9 @@ public:
     virtual ~Store() = default;
     // "sqlite <path>" or "postgres <host/db>" (never with a password).
     virtual std::string Describe() const = 0;
+    // How many calls can be under way at once (its connections); 0 when it does not say. The
+    // request workers are as many, so that none of them waits for a connection.
+    virtual size_t concurrency() const { return 0; }
 
     virtual std::optional<std::string> GetItem(const std::string& table, const ItemKey& key) = 0;
     // One answer per key, in order; none for absent items.

@@ -20,6 +20,8 @@
 #include "engine/world.h"
 #include "game/board/level_profile.h"
 #include "game/board/slot.h"
+#include "game/map/level_map.h"
+#include "game/map/map_location.h"
 #include "game/pieces/chip.h"
 #include "game/profile/profile_assistant.h"
 #include "game/session/session_assistant.h"
@@ -28,6 +30,7 @@
 #include "game/shell/ui_elements.h"
 #include "platform/sdl/art_library.h"
 #include "platform/sdl/sdl_platform.h"
+#include "tests/support/sdl_mouse.h"
 #include "tests/support/test_window.h"
 #include "tests/support/board_fixture.h"
 
@@ -82,25 +85,7 @@ protected:
         const uint32_t p = px[size_t(sy) * size_t(w) + size_t(sx)];
         return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
     }
-    // A mouse event through SDL's queue, as the window system delivers it (window coordinates,
-    // top-left origin).
-    void Mouse(Uint32 type, Engine::Vector2 screen) {
-        SDL_Event e{};
-        e.type = type;
-        const int x = int(std::lround(screen.x)), y = kH - 1 - int(std::lround(screen.y));
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = x;
-            e.motion.y = y;
-            e.motion.state = SDL_BUTTON_LMASK;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = x;
-            e.button.y = y;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-        }
-        SDL_PushEvent(&e);
-    }
+    void Mouse(Uint32 type, Engine::Vector2 screen) { Testing::PushMouse(type, screen, kH); }
     void Frames(int n) { fx->RunFrames(n); }
     void Drag(Engine::Vector2 from, Engine::Vector2 to) {
         Mouse(SDL_MOUSEMOTION, from);
@@ -114,14 +99,7 @@ protected:
         Frames(2);
     }
     void Click(const std::string& path) {
-        Engine::Transform* t = fx->scene.Get<Kestrel::UIAssistant>()->transform->Find("Panels/" + path);
-        ASSERT_NE(t, nullptr) << path;
-        const Engine::Vector2 at = static_cast<Engine::RectTransform*>(t)->ScreenCenter();
-        Mouse(SDL_MOUSEMOTION, at);
-        Mouse(SDL_MOUSEBUTTONDOWN, at);
-        Frames(2);
-        Mouse(SDL_MOUSEBUTTONUP, at);
-        Frames(2);
+        Testing::ClickElement(*fx->scene.Get<Kestrel::UIAssistant>()->transform, path, kH, [this](int n) { Frames(n); });
     }
     void Shot(const char* name) {
         if (const char* dir = std::getenv("PLUMTIDE_RENDER_SHOTS")) platform.Screenshot(std::string(dir) + "/" + name + ".png");
@@ -268,9 +246,6 @@ TEST(WindowedGame, NextOnTheResultPageOpensTheNextLevel) {
     };
     SessionAssistant* s = game.scene().Get<Kestrel::SessionAssistant>();
     UIAssistant* ui = game.scene().Get<Kestrel::UIAssistant>();
-    // The file's first level opens on its preview, as the map opens it.
-    run(600, [&] { return ui->CurrentPage == "LevelSelectedPopup" && CPanel::uiAnimation == 0; });
-    UIElements::Invoke("StartLevel", "");
     run(1200, [&] { return ui->CurrentPage == "Field" && s->isPlaying && CPanel::uiAnimation == 0; });
     ASSERT_EQ(LevelProfile::main->level, first);
     // Won at once: the score is past every star, and the limit is used up.
@@ -315,5 +290,59 @@ TEST(WindowedGame, WithoutALifeNoLevelStarts) {
     UIElements::Invoke("StartLevel", "");
     run(1200, [&] { return ui->CurrentPage == "Field" && CPanel::uiAnimation == 0; });
     EXPECT_EQ(ui->CurrentPage, "Field");
+}
+}  // namespace
+
+namespace {
+// The map drawn through the window: each level button's face is where the map says the button
+// is (hiding a face changes the pixels at its centre, and nothing else drawn there explains it).
+TEST(MapRenderTest, TheMapDrawsItsButtonsWhereItSaysTheyAre) {
+    Engine::Screen::width = kW;
+    Engine::Screen::height = kH;
+    Platform::SdlPlatform platform;
+    std::string why;
+    if (!Testing::OpenTestWindow(platform, kW, kH, &why)) GTEST_SKIP() << why;
+    Engine::KeyValueStore::SetMain(std::make_unique<Engine::KeyValueStore>());
+    {
+        Engine::World world;
+        App::Options options;
+        options.page = "LevelList";
+        App::WindowedGame game(options);
+        ASSERT_TRUE(game.Start(world, &why)) << why;
+        platform.Attach(world);
+        for (int f = 0; f < 180; ++f) world.Tick(1.f / 60.f);
+        LevelMap* map = LevelMap::main;
+        ASSERT_TRUE(map);
+        auto pixel = [&](Engine::Vector2 at) {
+            std::vector<uint32_t> px;
+            int w = 0, h = 0;
+            EXPECT_TRUE(platform.ReadPixels(px, w, h));
+            const int sx = std::clamp(int(std::lround(at.x)), 0, w - 1), sy = std::clamp(h - 1 - int(std::lround(at.y)), 0, h - 1);
+            return px[size_t(sy) * size_t(w) + size_t(sx)] & 0xffffff;
+        };
+        int checked = 0;
+        for (const auto& [index, location] : map->locationsList) {
+            if (!location || !location->locators_folder) continue;
+            for (Engine::Transform* locator : location->locators_folder->children()) {
+                const Engine::Vector3 s = map->mapCamera->WorldToScreenPoint(locator->position());
+                // Clear of the bars and buttons of the interface at the top and the bottom.
+                if (s.x < 200 || s.x > kW - 200 || s.y < 260 || s.y > kH - 200) continue;
+                Engine::Transform* face = locator->Find("Face");
+                ASSERT_TRUE(face);
+                // A little off the centre: the number is drawn there.
+                const Engine::Vector2 at{s.x + 14, s.y + 14};
+                const uint32_t shown = pixel(at);
+                face->gameObject->SetActive(false);
+                world.Tick(1.f / 60.f);
+                const uint32_t hidden = pixel(at);
+                face->gameObject->SetActive(true);
+                world.Tick(1.f / 60.f);
+                EXPECT_NE(shown, hidden) << "level button at " << s.x << ", " << s.y;
+                ++checked;
+            }
+        }
+        EXPECT_GE(checked, 3) << "some buttons lie in the middle of the screen";
+    }
+    platform.Close();
 }
 }  // namespace

@@ -139,6 +139,19 @@ TEST_F(InstallTree, TheGamePlaysFromItsOwnTreeWhereverItLies) {
     EXPECT_NE(bare.err.find("config/inventory.json is missing"), std::string::npos) << bare.err;
 }
 
+TEST_F(InstallTree, TheGameStartsTheServerBesideItAsItsBackend) {
+    TempDir home("plumtide-home");
+    RunOptions o = PlayerRun(home.path(), home.path() + "/data");
+    o.env["PLUMTIDE_QUIET"] = std::nullopt;  // the game says where its backend answers
+    RunResult shot =
+        RunProgram({At("bin/plumtide"), "--screenshot", home.path() + "/title.png", "--seconds", "1", "--with-backend"}, o);
+    EXPECT_EQ(shot.status, 0) << shot.err;
+    EXPECT_NE(shot.err.find("embedded backend answering at http://127.0.0.1:"), std::string::npos) << shot.err;
+    // Its database lives in the player's data folder, not in the install tree.
+    EXPECT_TRUE(fs::is_directory(home.path() + "/data/backend")) << shot.err;
+    for (const std::string& f : FilesUnder(prefix_)) EXPECT_EQ(f.find(".db"), std::string::npos) << f;
+}
+
 TEST_F(InstallTree, EveryProgramReportsTheOneVersionTheUpdateCheckCompares) {
     const std::string version = Kestrel::Engine::Application::version;
     EXPECT_TRUE(std::regex_match(version, std::regex(R"(\d+(\.\d+)*)"))) << version;

@@ -10,6 +10,12 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/world.h"
+#include "game/pieces/boosters/booster_button.h"
+#include "game/pieces/boosters/selected_booster_icon.h"
+#include "game/shell/c_panel.h"
+#include "game/shell/page_names.h"
+#include "game/shell/ui_assistant.h"
+#include "tests/support/board_fixture.h"
 #include "game/pieces/boosters/bombs_fill.h"
 #include "game/pieces/boosters/booster_list.h"
 #include "game/pieces/boosters/su_booster_locker.h"
@@ -274,4 +280,24 @@ TEST(BoosterInterface, TheTableRefusesBadRowsAndKeepsWhatItHad) {
         ASSERT_EQ(BoosterTable::boosters.size(), 1u);
         EXPECT_EQ(BoosterTable::boosters[0].boosterItemId, "kept");
     }
+}
+
+// The shipped booster page shows the icon of the booster the player chose, found by the name the
+// shop gives that good.
+TEST(BoosterInterface, TheBoosterPageShowsTheChosenBoostersIcon) {
+    Testing::BoardFixture f;
+    f.RunFrames(1);
+    for (int i = 0; i < 600 && !CPanel::Settled(); ++i) f.RunFrames(1);
+    for (const char* id : {"shaker", "finger"}) {
+        BoosterButton::boosterSelectedId = id;
+        UIAssistant::main->ShowPage(Pages::BoosterSelect, true, true);
+        f.RunFrames(1);
+        std::vector<SelectedBoosterIcon*> icons;
+        UIAssistant::main->gameObject->GetComponentsInChildren(icons);
+        ASSERT_FALSE(icons.empty());
+        EXPECT_EQ(icons.front()->image->sprite, std::string("Icon_") + id);
+        UIAssistant::main->ShowPage(Pages::Field, true, true);
+        f.RunFrames(1);
+    }
+    BoosterButton::boosterSelectedId.clear();
 }

@@ -20,71 +20,13 @@
 #include "game/profile/project_parameters.h"
 #include "game/profile/server_assistant.h"
 #include "game/profile/social_state.h"
+#include "tests/profile/capture_server.h"
 
 using namespace Kestrel;
 using Engine::Json;
+using profile_test::CaptureServer;
 
 namespace {
-struct Captured {
-    std::string path, body, apiKey, contentType, authorization;
-};
-
-// Records every request and answers with a configurable status and body.
-class CaptureServer {
-public:
-    CaptureServer() {
-        auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-            int now = ++inFlight_;
-            int seen = maxInFlight_.load();
-            while (now > seen && !maxInFlight_.compare_exchange_weak(seen, now)) {
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
-            {
-                std::lock_guard lock(mutex_);
-                requests_.push_back({req.path, req.body, req.get_header_value("x-api-key"),
-                                     req.get_header_value("Content-Type"), req.get_header_value("Authorization")});
-                res.status = status;
-                std::string body = answer;
-                if (!script.empty()) {
-                    res.status = script.front().first;
-                    body = script.front().second;
-                    script.pop_front();
-                }
-                res.set_content(body, "application/json");
-            }
-            --inFlight_;
-        };
-        server_.Post(".*", handler);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~CaptureServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/prod/"; }
-    std::vector<Captured> Requests() {
-        std::lock_guard lock(mutex_);
-        return requests_;
-    }
-    int maxInFlight() const { return maxInFlight_; }
-
-    std::atomic<int> delayMs{0};
-    int status = 200;
-    std::string answer = "{}";
-    // Answers (status, body) given in turn before falling back to `status` and `answer`.
-    std::deque<std::pair<int, std::string>> script;
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::vector<Captured> requests_;
-    std::atomic<int> inFlight_{0}, maxInFlight_{0};
-};
-
 struct Player : ISocialState {
     std::string id = "1001", token = "tok-1001";
     bool IsInitialized() const override { return true; }
@@ -520,7 +462,12 @@ TEST(BackendSettingsTest, ShippedSettingsThenTheEnvironment) {
     BackendSettings shipped;
     ASSERT_TRUE(shipped.LoadFromContent());
     EXPECT_EQ(shipped.apiKey.size(), 40u);
+    // The shipped game runs its own server; until it answers there is no gateway at all.
+    EXPECT_TRUE(shipped.Embedded());
+    EXPECT_EQ(shipped.FunctionUrl("cognito"), "");
+    BackendSettings::SetEmbeddedServer("http://127.0.0.1:8080");
     EXPECT_EQ(shipped.FunctionUrl("cognito"), "http://127.0.0.1:8080/prod/cognito/");
+    BackendSettings::SetEmbeddedServer("");
     EXPECT_TRUE(shipped.ServicesOnThisMachine()) << "the shipped gateway is on this machine";
     EXPECT_FALSE(BackendSettings{}.ServicesOnThisMachine()) << "no service at all";
     EXPECT_FALSE(shipped.Apply("[]"));

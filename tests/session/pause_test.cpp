@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/application.h"
 #include "engine/game_object.h"
 #include "engine/ui/selectable.h"
 #include "tests/session/goals_kit.h"
@@ -61,6 +62,21 @@ TEST_F(PauseControls, OpenWhileThePlayerMayActAndNotWhileTheWinSequenceRuns) {
     EXPECT_EQ(Page(), "Field") << "the win sequence is not paused from the board";
     ASSERT_TRUE(RunUntil(f, [&] { return s.result != Result::None; }, 60, "the result"));
     EXPECT_EQ(s.result, Result::Win);
+}
+
+// A window minimised or left (the system's pause) pauses a timed level, and its clock stops.
+TEST_F(PauseControls, TheSystemsPauseStopsATimedLevelsClock) {
+    std::shared_ptr<LevelProfile> level = f.Profile(kOneMove, {.target = FieldTarget::Score, .limitation = Limitation::Time, .limit = 60});
+    level->firstStarScore = 1000000;
+    ASSERT_TRUE(Start(f, level));
+    SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
+    f.RunSeconds(2);
+    Kestrel::Engine::Application::onApplicationPause.Invoke(true);
+    f.RunSeconds(0.5f);
+    EXPECT_EQ(Page(), "Pause");
+    const float left = s.timeLeft;
+    f.RunSeconds(5);
+    EXPECT_EQ(s.timeLeft, left) << "the clock stands while paused";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
 #include "game/pieces/piece_tools.h"
+#include "game/profile/sync_assistant.h"
 #include "game/profile/user_profile.h"
 #include "tests/session/goals_kit.h"
 
@@ -94,6 +95,7 @@ TEST_F(Results, SevenMovesLeftBurnIntoSevenLineBombsOf500PointsEach) {
     ASSERT_TRUE(Start(f, level));
     SessionAssistant& s = *f.scene.Get<Kestrel::SessionAssistant>();
     ASSERT_EQ(s.movesCount, 8) << "one more than the limit for a player who keeps losing";
+    ASSERT_FALSE(Kestrel::SyncAssistant::IsSyncDone()) << "nothing has been synchronised in this run";
     Swap(f, {2, 0}, {2, 1});
     ASSERT_TRUE(RunUntil(f, [&] { return s.isBurstTime; }, 10, "the burn"));
     EXPECT_EQ(s.remainMoves, 7);
@@ -126,6 +128,8 @@ TEST_F(Results, SevenMovesLeftBurnIntoSevenLineBombsOf500PointsEach) {
     EXPECT_EQ(f.scene.Get<Kestrel::UIAssistant>()->CurrentPage, "YouWin");
     EXPECT_FALSE(Kestrel::Slot::folder) << "the board is gone";
     EXPECT_EQ(s.stars, 3) << "the score bar has counted the stars";
+    // And a cloud save (without a backend here: done at once).
+    EXPECT_TRUE(Kestrel::SyncAssistant::IsSyncDone());
 }
 
 TEST_F(Results, TenSecondsLeftOnATimedLevelMakeFourBombs) {

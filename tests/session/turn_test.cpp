@@ -16,6 +16,7 @@
 #include "game/pieces/chip.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/user_profile.h"
+#include "game/profile/sync_assistant.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
@@ -396,6 +397,9 @@ TEST(Session, QuitPauseAndTheSettingsPopup) {
     ui.ShowPage("Field");
     f.RunSeconds(0.5f);
 
+    // A quit waits for the cloud sync to be done: the start of play runs one (here, without a
+    // backend, it ends at once).
+    Kestrel::SyncAssistant::main->SynchronizeAsync(false);
     auto pages = RecordPages();
     s.Quit();
     f.RunSeconds(1.5f);

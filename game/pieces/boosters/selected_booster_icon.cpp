@@ -2,12 +2,17 @@
 
 #include "engine/game_object.h"
 #include "engine/ui/graphic.h"
+#include "game/pieces/boosters/booster_button.h"
 
 namespace Kestrel {
 
 void SelectedBoosterIcon::Awake() {
     image = GetComponent<Engine::Image>();
     if (!image) image = GetComponentInChildren<Engine::Image>(true);
+}
+
+void SelectedBoosterIcon::OnEnable() {
+    if (storeName) Show(storeName(BoosterButton::boosterSelectedId));
 }
 
 void SelectedBoosterIcon::Show(std::string_view name) {
