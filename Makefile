@@ -1,7 +1,9 @@
-# Plum Tide: `make play`, `make test`, `make bench`. SANITIZE=1 builds with ASan and UBSan.
+# Plum Tide: `make play`, `make test`, `make bench`, `make install PREFIX=DIR`, `make package`.
+# SANITIZE=1 builds with ASan and UBSan.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 ARGS ?=
+PREFIX ?= /usr/local
 
 ifeq ($(SANITIZE),1)
   BUILD_DIR := build-asan
@@ -12,7 +14,7 @@ else
   CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
-.PHONY: all deps configure build test soak play bench clean
+.PHONY: all deps configure build test soak play bench install package clean
 
 all: build
 
@@ -37,6 +39,16 @@ play: build
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+# The programs, content, desktop entry, icons and service unit under PREFIX (DESTDIR is honoured).
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The Debian packages plumtide_*.deb (the game) and plumtide-server_*.deb (the service), in
+# $(BUILD_DIR)/packages/.
+package: build
+	@cd $(BUILD_DIR) && cpack -B $(CURDIR)/$(BUILD_DIR)/packages > cpack.log 2>&1 || (cat cpack.log; exit 1)
+	@ls -1 $(BUILD_DIR)/packages/*.deb
 
 clean:
 	@rm -rf build build-asan build.configure.log build-asan.configure.log

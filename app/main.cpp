@@ -172,6 +172,10 @@ int main(int argc, char** argv) {
         std::fputs(App::Usage().c_str(), stdout);
         return 0;
     }
+    if (o.version) {
+        std::printf("plumtide %s\n", Engine::Application::version.c_str());
+        return 0;
+    }
     if (o.seed) Engine::Random::InitState(*o.seed);
     if (o.level && o.headless) return App::RunLevel(o, std::cout, std::cerr);
     if (o.screenshot) return RunScreenshot(o);

@@ -63,6 +63,7 @@ std::string Usage() {
            "                (by default the GPU when there is one, the software renderer\n"
            "                off-screen)\n"
            "  --help        show this text\n"
+           "  --version     print the game's version\n"
            "  --page NAME   open that page at start, the player's stage loaded (LevelList is the map)\n"
            "in a window (or with --screenshot) the game starts on its title page and plays from its\n"
            "level map; --level FILE plays that level file on its own (an episode's levels in turn)\n"
@@ -94,6 +95,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             r.options.headless = true;
         } else if (a == "--help" || a == "-h") {
             r.options.help = true;
+        } else if (a == "--version") {
+            r.options.version = true;
         } else if (a == "--seconds") {
             double s;
             if (!value(v)) return r;

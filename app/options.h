@@ -26,6 +26,7 @@ struct Options {
     // A screenshot run with the backend a player's game has (the window always starts it).
     bool withBackend = false;
     bool help = false;
+    bool version = false;  // print the version and stop
     // Replaying a level (headless): the level or episode file, the level in an episode, player
     // swaps, moves to play by the hint rating, and whether to print the state as JSON.
     std::optional<std::string> level;

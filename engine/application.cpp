@@ -4,16 +4,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "engine/log.h"
 #include "engine/network_probe.h"
-
-#ifndef PLUMTIDE_CONTENT_DIR
-#define PLUMTIDE_CONTENT_DIR "content"
-#endif
 
 namespace Kestrel::Engine {
 namespace {
@@ -30,8 +25,14 @@ std::string& CachePath() {
     static std::string p = EnvOr("PLUMTIDE_CACHE_DIR", EnvOr("XDG_CACHE_HOME", Home() + "/.cache") + "/plumtide");
     return p;
 }
+std::string DefaultContentDir() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::string beside = ec ? std::string() : Application::ContentPathBeside(self.string());
+    return beside.empty() ? std::string("content") : beside;
+}
 std::string& ContentDir() {
-    static std::string p = EnvOr("PLUMTIDE_CONTENT_DIR", PLUMTIDE_CONTENT_DIR);
+    static std::string p = EnvOr("PLUMTIDE_CONTENT_DIR", DefaultContentDir());
     return p;
 }
 }  // namespace
@@ -72,6 +73,24 @@ void Application::SetLocalServicesOnly(bool local) {
 void Application::ReportConnectionResult(bool connected) {
     reachable_ = connected;
     if (!connected) downSince_ = SteadySeconds();
+}
+
+std::string Application::ContentPathBeside(const std::string& program) {
+    if (program.empty()) return {};
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(program).parent_path();
+    // A program in a bin/ (or sbin/) folder is installed: its prefix alone is asked, so that a broken
+    // install never picks up another prefix's content. The build tree's programs sit one or two
+    // folders below it.
+    const int levels = dir.filename() == "bin" || dir.filename() == "sbin" ? 1 : 3;
+    for (int up = 0; up < levels && !dir.empty(); ++up) {
+        dir = dir.parent_path();
+        std::error_code ec;
+        const fs::path content = dir / "share" / "plumtide" / "content";
+        if (fs::is_directory(content, ec)) return content.string();
+        if (dir == dir.root_path()) break;
+    }
+    return {};
 }
 
 const std::string& Application::persistentDataPath() { return DataPath(); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/event.h"
+#include "plumtide_version.h"
 
 namespace Kestrel::Engine {
 
@@ -24,7 +25,9 @@ public:
     static inline bool isEditor = false;
     static inline bool isHeadless = false;
     static inline SystemLanguage systemLanguage = SystemLanguage::English;
-    static inline std::string version = "1.0.0";
+    // The build's version (the project's, set in CMake): what --version prints, what requests
+    // report and what the remote configuration's update check compares.
+    static inline std::string version = PLUMTIDE_VERSION;
     // Frames a second the platform paces the window to; 0 or less means the platform's own
     // rate (60). The battery saving setting halves it.
     static inline int targetFrameRate = 60;
@@ -53,12 +56,19 @@ public:
     static bool forcedOffline() { return forcedOffline_; }
 
     // Writable folder for the player's data, a cache folder, and the read-only content folder.
+    // The content is $PLUMTIDE_CONTENT_DIR, else share/plumtide/content found from the program's
+    // own location (see DefaultContentPath), else ./content.
     static const std::string& persistentDataPath();
     static const std::string& temporaryCachePath();
     static const std::string& contentPath();
     static void SetPersistentDataPath(std::string path);
     static void SetTemporaryCachePath(std::string path);
     static void SetContentPath(std::string path);
+    // The content folder of a program at `program`: PREFIX/share/plumtide/content for a program in
+    // PREFIX/bin (an installed tree, wherever it was installed or moved to) or in a folder a
+    // level or two below PREFIX (the build tree, whose share/ links the source content); "" when
+    // there is none.
+    static std::string ContentPathBeside(const std::string& program);
 
     // Reads a packaged resource by relative path ("config/project.json"). Paths that are absolute
     // or climb out of the content folder are refused. A few resource names are aliases of the

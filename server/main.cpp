@@ -8,6 +8,7 @@
 #include <iostream>
 #include <thread>
 
+#include "engine/application.h"
 #include "engine/log.h"
 #include "server/admin/admin_command.h"
 #include "server/server_app.h"
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
         std::cout << Server::kServeUsage;
+        return 0;
+    }
+    if (!args.empty() && args[0] == "--version") {
+        std::cout << "plumtide-server " << Engine::Application::version << "\n";
         return 0;
     }
     if (!args.empty() && args[0] == "admin") {

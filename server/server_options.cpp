@@ -49,6 +49,7 @@ bool ReadSecret(const std::string& file, const char* envName, std::string& out, 
 const char* const kServeUsage =
     "usage: plumtide-server [serve] [options]\n"
     "       plumtide-server admin (--data DIR | --postgres URL) COMMAND   (see: plumtide-server admin)\n"
+    "       plumtide-server --version\n"
     "storage:\n"
     "  --data DIR                 embedded SQLite in DIR (default ./plumtide-data)\n"
     "  --postgres URL             PostgreSQL instead (also PLUMTIDE_POSTGRES_URL)\n"
@@ -71,7 +72,8 @@ const char* const kServeUsage =
     "  --max-connections N        all open connections (default: the open-file limit less 256)\n"
     "  --rate-limit N             requests per second per client address (default 0: off)\n"
     "  --rate-burst N             burst allowance of the rate limit (default: the rate)\n"
-    "  --access-log               one log line per request (method, path, status)\n"
+    "  --access-log               one JSON line per request on standard error: method, route,\n"
+    "                             status, milliseconds (never paths, bodies or keys)\n"
     "gateway:\n"
     "  --api-key-file FILE        the game's API key (or PLUMTIDE_API_KEY); required\n"
     "  --identity-pool-id ID      the identity pool syncs must name (or PLUMTIDE_IDENTITY_POOL_ID)\n"

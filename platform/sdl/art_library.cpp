@@ -72,6 +72,7 @@ ArtCatalog::ArtCatalog() {
     RegisterTitleArt(*this);
     RegisterSocialArt(*this);
     RegisterTutorialArt(*this);
+    RegisterIconArt(*this);
 }
 
 const ArtCatalog& ArtCatalog::Get() {

@@ -71,6 +71,8 @@ void RegisterSocialArt(ArtCatalog& catalog);
 // smoothly from the decoded pixels.
 ArtInfo PictureArt(std::string name, std::shared_ptr<const Engine::Picture> picture);
 void RegisterTutorialArt(ArtCatalog& catalog);
+// The desktop icon of the game ("AppIcon").
+void RegisterIconArt(ArtCatalog& catalog);
 
 // The six chip colours as drawn (straight RGB, 0..1), by colour id.
 Engine::Color ChipArtColor(int colorId);

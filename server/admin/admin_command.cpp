@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/json_full.h"
+#include "server/admin/episode_publisher.h"
 #include "server/content/episode_files.h"
 #include "server/devsocial/dev_social.h"
 #include "server/store/store.h"
@@ -103,6 +104,9 @@ const char* const kAdminUsage =
     "  tokens purge                                       removes expired tokens\n"
     "  version set TITLE PLATFORM [Member=Value ...] [--file ITEM.json]\n"
     "  version show TITLE PLATFORM\n"
+    "  episode publish FILE.ep --content DIR [--title plumtide] [--platform LinuxPlayer]\n"
+    "                     copies an episode made by plumtide-levels pack into DIR/TITLE/episode/\n"
+    "                     and announces its version in the version item's Episode member\n"
     "  seed FILE.json\n";
 
 void ApplySeed(Store& store, const std::string& text) {
@@ -231,6 +235,27 @@ int RunAdminCommand(Store& store, const std::vector<std::string>& args, std::ist
                 return 1;
             }
             out << *item << "\n";
+            return 0;
+        }
+        if (is({"episode", "publish"})) {
+            Args a = Split(args, 2, {});
+            if (a.positional.size() != 1) throw std::runtime_error("episode publish FILE.ep --content DIR");
+            const std::string* content = a.Option("--content");
+            const std::string title = a.Option("--title") ? *a.Option("--title") : "plumtide";
+            const std::string platform = a.Option("--platform") ? *a.Option("--platform") : "LinuxPlayer";
+            std::string member;
+            if (auto old = store.GetItem(kVersionTable, {title, platform})) {
+                Json item;
+                if (Engine::ParseJson(*old, item) && item.is_object() && item.contains("Episode") && item["Episode"].is_string())
+                    member = item["Episode"].get<std::string>();
+            }
+            PublishedEpisode done =
+                EpisodePublisher::Publish(a.positional[0], content ? *content : std::string(), title, member);
+            Json members = Json::object();
+            members["Episode"] = done.episodeMember;
+            PutVersion(store, title, platform, members, false);
+            out << (done.unchanged ? "already published: " : "published: ") << done.path << "\n"
+                << *store.GetItem(kVersionTable, {title, platform}) << "\n";
             return 0;
         }
         if (is({"seed"})) {

@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "server/common/crypto.h"
 #include "server/common/request_json.h"
+#include "server/gateway/health_check.h"
 #include "server/store/store.h"
 
 namespace Kestrel::Server {
@@ -71,7 +72,7 @@ Reply Gateway::Serve(const Request& request) {
             if (request.method != "POST") return MessageReply(405, "Method Not Allowed");
             return HandleApi(request, cognito);
         }
-        if (path == "/health") return JsonReply(200, R"({"status":"ok"})");
+        if (path == "/health") return HealthCheck::Answer(store_);
         if (path.rfind("/games/", 0) == 0) {
             if (request.method != "GET" && request.method != "HEAD") return MessageReply(405, "Method Not Allowed");
             // /games/<title>/episode/<file>

@@ -22,6 +22,7 @@
 
 #include "engine/log.h"
 #include "server/gateway/gateway.h"
+#include "server/gateway/request_log.h"
 #include "server/gateway/worker_pool.h"
 
 namespace Kestrel::Server {
@@ -144,6 +145,7 @@ public:
 
     // The request handling proper, on a worker.
     Reply Handle(const Request& request) {
+        const auto started = RequestLog::Clock::now();
         Reply reply;
         try {
             reply = gateway_.Serve(request);
@@ -151,7 +153,7 @@ public:
             Engine::Log::Error("request handler threw");
             reply = MessageReply(500, "Internal server error");
         }
-        if (options_.accessLog) Engine::Log::Info(request.method + " " + request.path + " " + std::to_string(reply.status));
+        if (options_.accessLog) RequestLog::Write(request, reply.status, started);
         return reply;
     }
 
@@ -379,6 +381,7 @@ awaitable<bool> ServeRequest(ServerCore* core, Connection* conn, beast::flat_buf
 
     // The rate limit comes before the body is read and before any work is queued.
     if (auto refusal = core->gateway().Admit(request)) {
+        if (o.accessLog) RequestLog::Write(request, refusal->status, RequestLog::Clock::now());
         bool bodyLeft = !parser.is_done();
         if (bodyLeft && length && *length <= kDrainBytes) {
             co_await http::async_read(stream, *buffer, parser, asio::redirect_error(use_awaitable, ec));

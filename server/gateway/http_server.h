@@ -30,7 +30,7 @@ struct HttpServerOptions {
     size_t maxConnectionsPerAddress = 256;
     // All open connections (0: from the open-file limit, leaving room for the database).
     size_t maxConnections = 0;
-    bool accessLog = false;  // one line per request: method, path (never the query), status
+    bool accessLog = false;  // one JSON line per request on stderr (see request_log.h)
 };
 
 class HttpServer {

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <set>
 
+#include "engine/application.h"
 #include "engine/key_value_store.h"
 #include "engine/log.h"
 #include "game/board/field_assistant.h"
@@ -299,7 +300,7 @@ int Generate(const Args& a, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 std::string ToolUsage() {
-    return "usage: plumtide-levels COMMAND ...\n"
+    return "usage: plumtide-levels COMMAND ...   (plumtide-levels --version: the game's version)\n"
            "  validate FILE...             check every level: readable, buildable, goals reachable\n"
            "  pack FILE... [--out DIR] [--episode N]\n"
            "                               compress plain episodes to DIR/ep_NNNN_vVV.ep\n"
@@ -326,6 +327,10 @@ int RunLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
         return args.empty() ? kExitUsage : kExitOk;
     }
     const std::string& command = args[0];
+    if (command == "--version") {
+        out << "plumtide-levels " << Engine::Application::version << "\n";
+        return kExitOk;
+    }
     try {
         if (command == "validate") return Validate(Args(args, {}, {}), out, err);
         if (command == "pack" || command == "unpack") return Pack(Args(args, {"--out", "--episode"}, {}), command == "pack", out, err);
