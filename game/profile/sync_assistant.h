@@ -90,6 +90,9 @@ public:
     // ---- read and set by others ---------------------------------------------------------------
     // Without a sync service nothing is ever synchronised, so nothing waits for it.
     static bool IsSyncDone() { return !main || main->isSyncDone; }
+    // A cloud save after the profile changed: the running sync assistant's SynchronizeAsync, or
+    // an empty handle where there is none.
+    static Engine::RoutineHandle SyncNow(bool loadingbar) { return main ? main->SynchronizeAsync(loadingbar) : Engine::RoutineHandle{}; }
     static bool NeedtoBlock() { return main && main->needtoBlock; }
     static void NeedtoBlock(bool value) {
         if (main) main->needtoBlock = value;

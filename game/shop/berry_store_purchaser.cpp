@@ -3,6 +3,7 @@
 #include "engine/game_object.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
+#include "game/profile/sync_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
 #include "game/shell/ui_build.h"
@@ -32,6 +33,7 @@ void BerryStorePurchaser::Purchase() {
 }
 
 Engine::Routine BerryStorePurchaser::AfterPurchase() {
+    if (Engine::RoutineHandle saved = SyncAssistant::SyncNow(true)) co_await saved;
     // The page change waits for the interface: one asked for during a panel's clip is dropped.
     auto settled = [] { return CPanel::Settled(); };
     if (!settled()) co_await Engine::WaitUntil(settled);

@@ -10,6 +10,7 @@
 #include "engine/ui/selectable.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/social_state.h"
+#include "game/profile/sync_assistant.h"
 #include "game/shell/page_names.h"
 #include "game/shell/ui_assistant.h"
 #include "game/shell/ui_build.h"
@@ -85,7 +86,7 @@ void CostumeButton::Update() {
 
 void CostumeButton::OnPress() {
     StoreAssistant* store = StoreAssistant::main;
-    if (!store || !StoreAssistant::CanPurchase(seedsCount)) return;
+    if (!store || (saving_ && !saving_.done()) || !StoreAssistant::CanPurchase(seedsCount)) return;
     const bool forMe = Engine::Application::platform == Engine::RuntimePlatform::IPhonePlayer || !SocialState::IsLoggedIn();
     if (!forMe) {
         costumeInfo = {goodId, seedsCount};
@@ -93,6 +94,11 @@ void CostumeButton::OnPress() {
         return;
     }
     if (!store->PurchaseCustume(seedsCount, goodId, true, true)) return;
+    saving_ = StartCoroutine(AfterPurchase());
+}
+
+Engine::Routine CostumeButton::AfterPurchase() {
+    if (Engine::RoutineHandle saved = SyncAssistant::SyncNow(true)) co_await saved;
     // The player's map icon wears the costume from now on.
     if (UIAssistant* ui = UIAssistant::main) ui->SetPanelRefresh(Pages::LevelList);
     Refresh();

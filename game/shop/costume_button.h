@@ -44,12 +44,15 @@ public:
     void Refresh();
     void UpdateLabel();
     void OnPress();
+    // The cloud save of a costume bought for the player, then the button and the map show it.
+    Engine::Routine AfterPurchase();
 
     // "dd:hh:mm:ss" of a time left in whole seconds.
     static std::string FormatRemaining(int64_t seconds);
 
 private:
     uint64_t clickToken_ = 0;
+    Engine::RoutineHandle saving_;
     // When the player's rental of this costume ends, if the player ever rented it.
     const Engine::DateTime* RentalEnd() const;
 };

@@ -15,6 +15,7 @@
 #include "game/profile/profile_assistant.h"
 #include "game/profile/profile_keys.h"
 #include "game/profile/social_state.h"
+#include "game/profile/sync_assistant.h"
 #include "game/profile/user_profile.h"
 #include "game/rewards/reward_texts.h"
 #include "game/session/session_assistant.h"
@@ -206,7 +207,9 @@ Engine::Routine SocialAssistant::FBLogin() {
         co_return;
     }
     if (ui) ui->ShowPage(Pages::Loading);
-    co_await Utils::Utils::WaitFor(CPanel::Settled, 0);
+    // The social identity's data set comes down before the map shows its progress.
+    if (Engine::RoutineHandle synced = SyncAssistant::SyncNow(false)) co_await synced;
+    co_await Utils::Utils::WaitFor([] { return CPanel::Settled() && SyncAssistant::IsSyncDone(); }, 0);
     if (FieldAssistant* field = FieldAssistant::main) {
         const UserProfile* profile = Profile();
         Engine::RoutineHandle stage = field->LoadEpisode(profile ? profile->CurrentStage() : 0);

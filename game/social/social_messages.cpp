@@ -12,6 +12,7 @@
 #include "game/profile/profile_assistant.h"
 #include "game/profile/project_parameters.h"
 #include "game/profile/social_state.h"
+#include "game/profile/sync_assistant.h"
 #include "game/profile/user_profile.h"
 #include "game/rewards/reward_texts.h"
 #include "game/shell/c_panel.h"
@@ -170,6 +171,8 @@ Engine::Routine SocialAssistant::FBRequest(FBMessageType msgType, std::vector<st
             }
         }
     }
+    if (success)
+        if (Engine::RoutineHandle saved = SyncAssistant::SyncNow(false)) co_await saved;
     if (oncomplete) oncomplete(success);
     ShowLoadingPanel(false);
 }
@@ -219,6 +222,7 @@ Engine::Routine SocialAssistant::SendPresentTo(std::vector<std::string> selected
         selected.erase(it);
     }
     if (selected.empty()) {
+        if (Engine::RoutineHandle saved = SyncAssistant::SyncNow(true)) co_await saved;
         if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(Pages::Shop);
         if (oncomplete) oncomplete(true);
         co_return;
@@ -350,6 +354,7 @@ Engine::Routine SocialAssistant::AcceptLives(std::vector<MessageBox> lives) {
     if (removal) co_await removal;
     if (deleted->empty()) co_return;
     ItemCounter::RefreshAll();
+    if (Engine::RoutineHandle saved = SyncAssistant::SyncNow(false)) co_await saved;
     RemoveFromInbox(*deleted);
     AchievementEvents::Register("facebook_recievelife", static_cast<int>(deleted->size()));
     if (ServerAssistant* server = ServerAssistant::main) server->MessageBoxLog("confirmed", "SL", Join(Senders(*deleted)));
@@ -386,6 +391,7 @@ Engine::Routine SocialAssistant::AcceptPresents(std::vector<MessageBox> presents
     if (deleted->empty()) co_return;
     ItemCounter::RefreshAll();
     if (UIAssistant* ui = UIAssistant::main) ui->SetPanelRefresh(Pages::LevelList);
+    if (Engine::RoutineHandle saved = SyncAssistant::SyncNow(false)) co_await saved;
     const std::vector<std::string> senders = Senders(*deleted);
     if (ServerAssistant* server = ServerAssistant::main) server->MessageBoxLog("confirmed", "SI", Join(senders));
     if (Engine::SocialNetwork* network = Engine::SocialNetwork::installed()) {

@@ -55,7 +55,8 @@ TEST_F(Store, ThreeSpoonsForFiveHundredCoinsAreSavedAndTheShopComesBack) {
     EXPECT_EQ(stored.Count("coins"), 100);
     EXPECT_EQ(stored.Count("spoon"), 4);
 
-    EXPECT_EQ(ui().CurrentPage, Pages::Shop) << "back to the page the booster shop was opened from";
+    // Saved to the cloud, then back to the page the booster shop was opened from.
+    EXPECT_TRUE(RunUntil([this] { return ui().CurrentPage == Pages::Shop; }, 2)) << ui().CurrentPage;
     const std::string shopCoins = std::string(kShop) + "Coins/Count";
     fx->RunSeconds(1);
     const int midway = CoinsShown(shopCoins);
@@ -205,6 +206,7 @@ TEST_F(Store, ACostumeIsRentedForThePlayerOrOfferedAsAPresentWhenSignedIn) {
     EXPECT_EQ(profile().costume["m_crown"], DateTime::Now().AddDays(parameters().costume_day));
     EXPECT_EQ(Label(crown + "/Timer/RemainTime"), "07:00:00:00");
     EXPECT_EQ(ui().CurrentPage, Pages::Shop);
+    Settle();  // the cloud save of the purchase
 
     SignedIn signedIn;
     Kestrel::SocialState::Install(&signedIn);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -57,6 +58,11 @@ public:
             Json out = Handle(in);
             res.set_content(out.dump(), "application/json");
         });
+        // Cloud saves are only counted; their answer carries no records.
+        server_.Post("/prod/cognito/", [this](const httplib::Request&, httplib::Response& res) {
+            ++cloudSaves;
+            res.set_content("{}", "application/json");
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -91,6 +97,7 @@ public:
     std::set<std::string> failingDeletes;  // DateCreated of messages whose delete never goes through
     bool refuseWrites = false;             // every batch write is refused
     std::vector<std::string> bodies;
+    std::atomic<int> cloudSaves{0};
 
 private:
     Json Handle(const Json& in) {

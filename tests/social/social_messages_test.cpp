@@ -273,3 +273,31 @@ TEST_F(MessagesTest, AFailedAnswerKeepsTheAsks) {
     EXPECT_EQ(social->MessagesOf(FBMessageType::AL, "").size(), 1u);
     EXPECT_EQ(backend.InboxSize("ann"), 1u);
 }
+
+TEST_F(MessagesTest, WhatChangesTheProfileIsSavedToTheCloud) {
+    CostumeButton::costumeInfo = {"m_crown", 100};
+    profile()["coins"] = 1000;
+    profile()["life"] = 3;
+    backend.AddMessage("ann", "bob", "SL", Stamp(1));
+    backend.AddMessage("ann", "cat", "SI", Stamp(2), R"({"goodId":"spoon"})");
+    ASSERT_TRUE(ReadInbox());
+    struct Case {
+        const char* what;
+        std::function<bool()> act;
+        int saves;
+    } cases[] = {
+        {"a life sent", [&] { return Send(FBMessageType::SL, {"bob"}); }, 1},
+        {"a request that failed", [&] { network.failAppRequests = true; Send(FBMessageType::SL, {"cat"}); network.failAppRequests = false; return true; }, 0},
+        {"a present sent", [&] { return Send(FBMessageType::SI, {"cat"}); }, 1},
+        {"lives accepted", [&] { return Run(social->AcceptLives(social->MessagesOf(FBMessageType::SL, ""))); }, 1},
+        {"presents accepted", [&] { return Run(social->AcceptPresents(social->MessagesOf(FBMessageType::SI, "spoon"))); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = backend.cloudSaves;
+        ASSERT_TRUE(c.act());
+        EXPECT_EQ(backend.cloudSaves - before, c.saves);
+    }
+    EXPECT_EQ(Lives(), 4);
+    EXPECT_EQ(profile().Count("spoon"), 1);
+}

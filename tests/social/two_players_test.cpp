@@ -257,6 +257,8 @@ TEST(TwoPlayers, FriendsSeeEachOtherSendLivesAndPresentsOnARealServer) {
 
     {  // Bee signs in, sees Anna on level 5 and her ask, answers it.
         Session b(bee, server, server.gatewayUrl());
+        // With lives to spare: the map opens without the no-lives popups over the inbox.
+        b.profile()["life"] = 5;
         ASSERT_TRUE(b.Show(Pages::LevelList));
         ASSERT_TRUE(b.SignIn("bee", "pw-bee", false));
         ASSERT_TRUE(b.social().gameusers.Find("anna"));
