@@ -1,9 +1,13 @@
 #include "game/rewards/bonus_tab.h"
 
+#include <cmath>
+
 #include "engine/application.h"
 #include "engine/game_object.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "game/hud/coin_bubble.h"
+#include "game/profile/adverts.h"
 #include "game/profile/item_counter.h"
 #include "game/profile/project_parameters.h"
 #include "game/profile/user_profile.h"
@@ -13,6 +17,7 @@
 #include "game/rewards/reward_widgets.h"
 #include "game/shell/audio_assistant.h"
 #include "game/shell/behaviour_params.h"
+#include "game/shell/c_panel.h"
 #include "game/shell/page_names.h"
 #include "game/shell/ui_assistant.h"
 
@@ -55,7 +60,30 @@ void BonusTab::Refresh() {
         t->text = "x " + std::to_string(currentReward.count);
     }
     RewardWidgets::ShowOnly(items.get(), currentReward.itemid);
-    if (Engine::GameObject* d = bntDouble.get()) d->SetActive(DoubleOffered());
+    const bool twice = DoubleOffered() && bntDouble.get();
+    if (Engine::GameObject* d = bntDouble.get()) d->SetActive(twice);
+    // Side by side when both are offered, the single claim alone in the middle otherwise.
+    if (Engine::RectTransform* c = bntClaim.get()) c->anchoredPosition.x = twice ? -claimShift_ : 0.f;
+}
+
+void BonusTab::ClaimDouble() {
+    if (claimed_ || ClaimingDouble()) return;
+    claimingDouble_ = StartCoroutine(ClaimDoubleRoutine());
+}
+
+Engine::Routine BonusTab::ClaimDoubleRoutine() {
+    if (UIAssistant* ui = UIAssistant::main) ui->SetPanelVisible(Pages::LoadingSimple, true);
+    if (IAdverts* adverts = Adverts::current()) {
+        Engine::RoutineHandle video = adverts->ShowRewardVideo(AdPlacement::Double_Reward);
+        co_await video;
+    }
+    // At once: the claim moves on to another page, and a page change asked for during a panel's
+    // clip is dropped.
+    if (UIAssistant* ui = UIAssistant::main) ui->SetPanelVisible(Pages::LoadingSimple, false, true);
+    const IAdverts* adverts = Adverts::current();
+    if (!adverts || adverts->LastRewardStatus() != AdRewardStatus::REWARED) co_return;
+    co_await Engine::WaitUntil(CPanel::Settled);
+    ClaimReward(2);
 }
 
 void BonusTab::ClaimReward(int multiplier) {
@@ -93,13 +121,18 @@ void BonusTab::ClaimReward(int multiplier) {
 bool BonusTab::Build(Engine::GameObject& element, const Engine::Json& params, std::string* error) {
     BehaviourParams p(element, params, error);
     Engine::Text* countLabel = nullptr;
-    Engine::GameObject *items = nullptr, *doubleButton = nullptr;
-    if (!p.ChildComponent("count", countLabel) || !p.Child("items", items) || !p.Child("bntDouble", doubleButton)) return false;
+    Engine::GameObject *items = nullptr, *doubleButton = nullptr, *claimButton = nullptr;
+    if (!p.ChildComponent("count", countLabel) || !p.Child("items", items) || !p.Child("bntDouble", doubleButton) ||
+        !p.Child("bntClaim", claimButton))
+        return false;
     if (!items) return p.Fail("\"items\" must name the child that holds one icon per item");
     auto* tab = element.AddComponent<BonusTab>();
     tab->count = countLabel;
     tab->items = items->transform;
     tab->bntDouble = doubleButton;
+    if (claimButton && claimButton->transform->isRect()) tab->bntClaim = static_cast<Engine::RectTransform*>(claimButton->transform);
+    if (doubleButton && doubleButton->transform->isRect())
+        tab->claimShift_ = std::abs(static_cast<Engine::RectTransform*>(doubleButton->transform)->anchoredPosition.x);
     return true;
 }
 

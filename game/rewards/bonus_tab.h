@@ -13,6 +13,7 @@
 namespace Kestrel::Engine {
 class GameObject;
 class Text;
+class RectTransform;
 class Transform;
 }  // namespace Kestrel::Engine
 
@@ -29,6 +30,7 @@ public:
     Engine::Ref<Engine::Text> count;         // "x " + count
     Engine::Ref<Engine::Transform> items;    // one child per item key
     Engine::Ref<Engine::GameObject> bntDouble;  // the doubled claim, where adverts are offered
+    Engine::Ref<Engine::RectTransform> bntClaim;  // the single claim, moved aside while the doubled one shows
 
     static void SetReward(std::string id, int count, RewardType type, int level = 0);
     // Whether the prize set last is still to be paid.
@@ -47,12 +49,18 @@ public:
     // Pays the prize `multiplier` times (2 after a rewarded advert) and moves on: to the map, or
     // to the treasure's level when it was offered on the way to that level.
     void ClaimReward(int multiplier);
+    // Pays the prize twice once a rewarded video has been watched to its end; otherwise nothing.
+    void ClaimDouble();
+    bool ClaimingDouble() const { return claimingDouble_ && !claimingDouble_.done(); }
 
-    // {"type": "BonusTab", "count": "Count", "items": "Items", "bntDouble": "Double"}
+    // {"type": "BonusTab", "count": "Count", "items": "Items", "bntDouble": "Double", "bntClaim": "Claim"}
     static bool Build(Engine::GameObject& element, const Engine::Json& params, std::string* error);
 
 private:
     static inline bool claimed_ = true;
+    Engine::RoutineHandle claimingDouble_;
+    float claimShift_ = 0;  // how far the single claim moves aside: as far as the doubled one sits
+    Engine::Routine ClaimDoubleRoutine();
 };
 
 }  // namespace Kestrel

@@ -62,6 +62,12 @@ void RegisterActions() {
     RegisterAction("BonusClaim", [](const std::string&) {
         if (BonusTab* tab = BonusTab::shown; tab && CPanel::Settled()) tab->Claim();
     });
+    RegisterAction("BonusClaimDouble", [](const std::string&) {
+        if (BonusTab* tab = BonusTab::shown; tab && CPanel::Settled()) tab->ClaimDouble();
+    });
+    RegisterAction("GetLifeViaAds", [](const std::string&) {
+        if (RewardLife* life = RewardLife::shown) life->GetLifeViaAds();
+    });
     RegisterAction("SpinStop", [](const std::string&) {
         if (SpinWheel* wheel = SpinWheel::shown) wheel->PressStop();
     });

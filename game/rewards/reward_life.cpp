@@ -4,6 +4,7 @@
 #include "engine/game_object.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
+#include "game/profile/adverts.h"
 #include "game/profile/item_counter.h"
 #include "game/profile/project_parameters.h"
 #include "game/profile/user_profile.h"
@@ -11,6 +12,9 @@
 #include "game/rewards/reward_services.h"
 #include "game/rewards/reward_widgets.h"
 #include "game/shell/behaviour_params.h"
+#include "game/shell/c_panel.h"
+#include "game/shell/page_names.h"
+#include "game/shell/ui_assistant.h"
 
 namespace Kestrel {
 namespace {
@@ -31,6 +35,33 @@ void RewardLife::GiveLife() {
     RewardServices::SaveProfile();
     Refresh();
     if (AchievementsAssistant* achievements = AchievementsAssistant::main) achievements->RegisterEvent(AchievementType::video_getlife);
+}
+
+void RewardLife::OnEnable() {
+    shown = this;
+    TimedRefresh::OnEnable();
+}
+
+void RewardLife::OnDisable() {
+    if (shown == this) shown = nullptr;
+}
+
+void RewardLife::GetLifeViaAds() {
+    if (!Available() || Watching()) return;
+    watching_ = StartCoroutine(GetLifeViaAdsRoutine());
+}
+
+Engine::Routine RewardLife::GetLifeViaAdsRoutine() {
+    co_await Engine::WaitUntil(CPanel::Settled);
+    if (UIAssistant* ui = UIAssistant::main) ui->SetPanelVisible(Pages::LoadingSimple, true);
+    if (IAdverts* adverts = Adverts::current()) {
+        Engine::RoutineHandle video = adverts->ShowRewardVideo(AdPlacement::Extra_Life);
+        co_await video;
+    }
+    const IAdverts* adverts = Adverts::current();
+    // Paid once: a second offer may have become due meanwhile, but this video earns one life.
+    if (adverts && adverts->LastRewardStatus() == AdRewardStatus::REWARED && Available()) GiveLife();
+    if (UIAssistant* ui = UIAssistant::main) ui->SetPanelVisible(Pages::LoadingSimple, false);
 }
 
 void RewardLife::Refresh() {

@@ -25,12 +25,22 @@ public:
     static bool Available();
     // What a completed video pays: one life, and the next offer `refilling_time` minutes later.
     void GiveLife();
+    // A life for a rewarded video watched to its end.
+    void GetLifeViaAds();
+    bool Watching() const { return watching_ && !watching_.done(); }
+    static inline RewardLife* shown = nullptr;  // the offer on screen, for its button
 
     void Refresh() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
     // {"type": "RewardLife", "Get1Life": "Offer", "nextTimer": "Timer", "timerText": "Timer/Text"}
     // on an element whose button asks for the video.
     static bool Build(Engine::GameObject& element, const Engine::Json& params, std::string* error);
+
+private:
+    Engine::RoutineHandle watching_;
+    Engine::Routine GetLifeViaAdsRoutine();
 };
 
 }  // namespace Kestrel

@@ -10,6 +10,9 @@
 #include "engine/services/analytics_sink.h"
 #include "game/board/field_assistant.h"
 #include "game/board/level_profile.h"
+#include "game/rewards/bonus_tab.h"
+#include "game/rewards/reward_life.h"
+#include "game/shell/page_names.h"
 #include "platform/services/recording_event_sink.h"
 #include "tests/shop/shop_kit.h"
 
@@ -231,6 +234,39 @@ TEST_F(Adverts, PauseAdvertsWaitTheirCapTime) {
     EXPECT_FALSE(adverts().CapPauseTime());
     AdvanceClock(TimeSpan::FromSeconds(parameters().cap_time_pause_ads + 1));
     EXPECT_TRUE(adverts().CapPauseTime());
+}
+
+// The reward pages' videos: a prize paid twice and a life, each only for a video watched to its end.
+TEST_F(Adverts, AVideoWatchedToItsEndDoublesAPrizeOrEarnsALife) {
+    ads.rewardedScript = {Outcome::ClosedEarly, Outcome::Rewarded, Outcome::ClosedEarly, Outcome::Rewarded};
+    EXPECT_EQ(Watch(), RewardStatus::REWARED) << "the video loaded at start-up";
+    Kestrel::Engine::Application::platform = Kestrel::Engine::RuntimePlatform::Android;
+    profile()["coins"] = 100;
+    Kestrel::BonusTab::SetReward("coins", 40, Kestrel::RewardType::Free);
+    Show(Kestrel::Pages::Reward);
+    ASSERT_TRUE(Kestrel::BonusTab::shown);
+    EXPECT_TRUE(Visible("Reward/Window/Double")) << "offered on a phone";
+    for (int expected : {100, 180}) {  // closed early: nothing; watched: twice the prize
+        Press("Reward/Window/Double");
+        EXPECT_TRUE(RunUntil([] { return Kestrel::BonusTab::shown == nullptr || !Kestrel::BonusTab::shown->ClaimingDouble(); }, 10));
+        Settle();
+        EXPECT_EQ(profile().Count("coins"), expected);
+    }
+    EXPECT_EQ(ui().CurrentPage, Kestrel::Pages::LevelList);
+    Kestrel::Engine::Application::platform = Kestrel::Engine::RuntimePlatform::LinuxPlayer;
+
+    profile()["life"] = 2;
+    profile().next_life_time_ads = Kestrel::Engine::DateTime::Now().AddMinutes(-1);
+    Show(Kestrel::Pages::NotEnoughLifes);
+    ASSERT_TRUE(Kestrel::RewardLife::shown);
+    for (int expected : {2, 3}) {
+        Press("NotEnoughLifes/Window/Video");
+        EXPECT_TRUE(RunUntil([] { return !Kestrel::RewardLife::shown->Watching(); }, 10));
+        EXPECT_EQ(profile().Count("life"), expected);
+    }
+    EXPECT_EQ(profile().next_life_time_ads, Kestrel::Engine::DateTime::Now().AddMinutes(parameters().refilling_time));
+    EXPECT_FALSE(Visible("NotEnoughLifes/Window/Video/Offer")) << "the next offer waits";
+    EXPECT_TRUE(Visible("NotEnoughLifes/Window/Video/Timer"));
 }
 
 }  // namespace
