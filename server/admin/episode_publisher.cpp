@@ -1,8 +1,8 @@
 #include "server/admin/episode_publisher.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -32,10 +32,14 @@ bool ParseName(const std::string& name, int& episode, int& version) {
     const size_t v = middle.find("_v");
     if (v == std::string_view::npos || v < 4 || middle.size() - v - 2 < 2) return false;
     auto e = Digits(middle.substr(0, v)), n = Digits(middle.substr(v + 2));
-    if (!e || !n || *e < 1) return false;
+    if (!e || !n || *e < 1 || *e > 9999 || *n < 0) return false;
     episode = *e;
     version = *n;
-    return true;
+    // Only the very name the game asks for: "ep_00002_v4.ep" would be announced as episode 2,
+    // version 4, and the game would look for "ep_0002_v04.ep" in vain.
+    char canonical[48];
+    std::snprintf(canonical, sizeof canonical, "ep_%04d_v%02d.ep", episode, version);
+    return name == canonical;
 }
 
 // The episode text as the game reads it: Base64 of a little-endian length and a bzip2 stream, or

@@ -353,27 +353,42 @@ awaitable<bool> ServeRequest(ServerCore* core, Connection* conn, beast::flat_buf
     parser.header_limit(kHeaderLimit);
     parser.body_limit(o.maxBodyBytes);
     beast::error_code ec;
+    // Every answer gets its line in the access log, the ones refused before any route too.
+    const auto started = RequestLog::Clock::now();
+    auto refuse = [&](int status, const char* text, unsigned httpVersion, bool head) {
+        if (o.accessLog) {
+            Request seen;
+            seen.remoteAddr = address;
+            // The request line is kept from the moment it is read, even when a header after it is refused.
+            if (!parser.get().method_string().empty()) {
+                seen.method = std::string(parser.get().method_string());
+                const std::string_view target(parser.get().target().data(), parser.get().target().size());
+                seen.path = DecodePath(target.substr(0, std::min(target.find('?'), kMaxTargetBytes)));
+            } else {
+                seen.method.clear();
+            }
+            RequestLog::Write(seen, status, started);
+        }
+        return WriteReply(conn, MessageReply(status, text), httpVersion, head, false, o.writeTimeoutMs);
+    };
     parser.eager(false);  // as async_read_header: the header first, the body after the rate limit
     if (!ParseBuffered(*buffer, parser, [](const auto& p) { return p.is_header_done(); }, ec))
         co_await http::async_read_header(stream, *buffer, parser, asio::redirect_error(use_awaitable, ec));
     if (ec) {
         if (ec == http::error::body_limit)  // told by the Content-Length
-            co_return co_await WriteReply(conn, MessageReply(413, "Request Too Long"), 11, false, false, o.writeTimeoutMs);
+            co_return co_await refuse(413, "Request Too Long", 11, false);
         if (ec == http::error::header_limit) {
             bool uri = RequestLineTooLong(*buffer);
-            co_return co_await WriteReply(conn, MessageReply(uri ? 414 : 400, uri ? "Request-URI Too Long" : "Bad Request"),
-                                          11, false, false, o.writeTimeoutMs);
+            co_return co_await refuse(uri ? 414 : 400, uri ? "Request-URI Too Long" : "Bad Request", 11, false);
         }
         if (ec == beast::error::timeout || ec == http::error::end_of_stream || ec == http::error::partial_message ||
             ec == asio::error::operation_aborted || ec == asio::error::connection_reset ||
             ec == asio::error::eof)
             co_return false;
-        co_return co_await WriteReply(conn, MessageReply(400, "Bad Request"), 11, false, false, o.writeTimeoutMs);
+        co_return co_await refuse(400, "Bad Request", 11, false);
     }
     unsigned version = parser.get().version();
-    if (parser.get().target().size() > kMaxTargetBytes)
-        co_return co_await WriteReply(conn, MessageReply(414, "Request-URI Too Long"), version, false, false,
-                                      o.writeTimeoutMs);
+    if (parser.get().target().size() > kMaxTargetBytes) co_return co_await refuse(414, "Request-URI Too Long", version, false);
     Request request = ToRequest(parser, address);
     bool head = request.method == "HEAD";
     bool keep = parser.get().keep_alive() && served + 1 < o.keepAliveMaxRequests && !core->stopping();
@@ -389,8 +404,7 @@ awaitable<bool> ServeRequest(ServerCore* core, Connection* conn, beast::flat_buf
         }
         co_return co_await WriteReply(conn, std::move(*refusal), version, head, keep && !bodyLeft, o.writeTimeoutMs);
     }
-    if (length && *length > o.maxBodyBytes)
-        co_return co_await WriteReply(conn, MessageReply(413, "Request Too Long"), version, head, false, o.writeTimeoutMs);
+    if (length && *length > o.maxBodyBytes) co_return co_await refuse(413, "Request Too Long", version, head);
     if (!parser.is_done()) {
         bool expectContinue = beast::iequals(parser.get()[http::field::expect], "100-continue");
         bool read = false;
@@ -407,13 +421,11 @@ awaitable<bool> ServeRequest(ServerCore* core, Connection* conn, beast::flat_buf
             }
             co_await http::async_read(stream, *buffer, parser, asio::redirect_error(use_awaitable, ec));
         }
-        if (ec == http::error::body_limit)
-            co_return co_await WriteReply(conn, MessageReply(413, "Request Too Long"), version, head, false,
-                                          o.writeTimeoutMs);
+        if (ec == http::error::body_limit) co_return co_await refuse(413, "Request Too Long", version, head);
         if (ec == beast::error::timeout || ec == http::error::end_of_stream || ec == http::error::partial_message ||
             ec == asio::error::operation_aborted || ec == asio::error::connection_reset || ec == asio::error::eof)
             co_return false;
-        if (ec) co_return co_await WriteReply(conn, MessageReply(400, "Bad Request"), version, false, false, o.writeTimeoutMs);
+        if (ec) co_return co_await refuse(400, "Bad Request", version, false);
     }
     request.body = std::move(parser.get().body());
     if (IsFormBody(request)) {
@@ -457,8 +469,14 @@ awaitable<void> Session(ServerCore* core, IoContext* ctx, tcp::socket socket, Re
 }
 
 // A connection from an address over its allowance: the rate-limit answer, and closed.
-awaitable<void> Refuse(tcp::socket socket, Reservation reservation, int timeoutMs) {
+awaitable<void> Refuse(tcp::socket socket, Reservation reservation, int timeoutMs, bool accessLog, std::string address) {
     (void)reservation;  // held for the length of the refusal: its descriptor counts among the open
+    if (accessLog) {
+        Request seen;
+        seen.method.clear();  // nothing of the request is read
+        seen.remoteAddr = std::move(address);
+        RequestLog::Write(seen, 429, RequestLog::Clock::now());
+    }
     Connection conn(std::move(socket));
     co_await WriteReply(&conn, MessageReply(429, "Too Many Requests"), 11, false, false, timeoutMs);
     beast::error_code ec;
@@ -494,7 +512,7 @@ void ServerCore::Take(tcp::socket socket, IoContext& ctx) {
     ++open_;
     std::string address = AddressText(peer);
     if (!gateway_.AdmitsConnection(address) || !ReserveAddress(address)) {
-        asio::co_spawn(ctx.ioc, Refuse(std::move(socket), Reservation(this, address, false), options_.writeTimeoutMs), asio::detached);
+        asio::co_spawn(ctx.ioc, Refuse(std::move(socket), Reservation(this, address, false), options_.writeTimeoutMs, options_.accessLog, address), asio::detached);
         return;
     }
     bool counted = options_.maxConnectionsPerAddress != 0;

@@ -38,25 +38,6 @@ httplib::Headers Api(const std::string& token = "") {
 
 const char* kVersionRead = R"({"operation":"read","payload":{"TableName":"VersionData","Key":{"Title":"plumtide","Platform":"Android"}}})";
 
-// A raw request on a fresh connection; returns the status line.
-std::string RawStatusLine(int port, const std::string& request) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return "no connection";
-    (void)!::write(fd, request.data(), request.size());
-    std::string got;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0) {
-        got.append(buf, static_cast<size_t>(n));
-        if (got.find("\r\n\r\n") != std::string::npos && got.find('}') != std::string::npos) break;
-    }
-    ::close(fd);
-    return got;
-}
 }  // namespace
 
 TEST(HttpServer, RefusalsOfTheHttpLayerCarryTheGatewayShapes) {

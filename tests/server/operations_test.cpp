@@ -101,6 +101,9 @@ TEST(EpisodePublish, RefusesWhatGamesWouldMishandleAndChangesNothing) {
     };
     const Case cases[] = {
         {"a name the game never asks for", "episode2.ep", PackedEpisode(5)},
+        {"an episode number with a digit too many", "ep_00002_v05.ep", PackedEpisode(5)},
+        {"a version with a digit too few", "ep_0002_v5.ep", PackedEpisode(5)},
+        {"a negative version", "ep_0002_v-1.ep", PackedEpisode(-1)},
         {"a version inside that is not the name's", "ep_0002_v05.ep", PackedEpisode(4)},
         {"a version below the announced one", "ep_0002_v03.ep", PackedEpisode(3)},
         {"other levels under a published name", "ep_0002_v04.ep", PackedEpisode(4, "changed")},
@@ -259,6 +262,10 @@ TEST(Program, LogsOneLinePerRequestToStandardErrorAndReportsItsVersion) {
     ASSERT_TRUE(read);
     auto missing = c.Get("/games/plumtide/episode/ep_0009_v01.ep");
     ASSERT_TRUE(missing);
+    // Refused by the HTTP layer before any route: logged all the same.
+    EXPECT_EQ(RawStatusLine(port, "POST /prod/dynamodb/ HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999\r\n\r\n").substr(0, 12),
+              "HTTP/1.1 413");
+    EXPECT_EQ(RawStatusLine(port, "BLAH\r\n\r\n").substr(0, 12), "HTTP/1.1 400");
     ::kill(pid, SIGTERM);
     EXPECT_EQ(WaitExit(pid), 0);
 
@@ -266,7 +273,7 @@ TEST(Program, LogsOneLinePerRequestToStandardErrorAndReportsItsVersion) {
     std::istringstream text(Slurp(log));
     for (std::string line; std::getline(text, line);)
         if (line.starts_with("{")) lines.push_back(Parse(line));
-    ASSERT_EQ(lines.size(), 3u) << Slurp(log);
+    ASSERT_EQ(lines.size(), 5u) << Slurp(log);
     EXPECT_EQ(lines[0]["route"], "/health");
     EXPECT_EQ(lines[0]["status"], 200);
     EXPECT_EQ(lines[1]["method"], "POST");
@@ -274,6 +281,10 @@ TEST(Program, LogsOneLinePerRequestToStandardErrorAndReportsItsVersion) {
     EXPECT_EQ(lines[1]["status"], 200);
     EXPECT_EQ(lines[2]["route"], "/games/{title}/episode/{file}");
     EXPECT_EQ(lines[2]["status"], 404);
+    EXPECT_EQ(lines[3]["method"], "POST");
+    EXPECT_EQ(lines[3]["route"], "/prod/dynamodb/");
+    EXPECT_EQ(lines[3]["status"], 413);
+    EXPECT_EQ(lines[4]["status"], 400);
     for (const Json& l : lines) EXPECT_GE(l["ms"].get<double>(), 0.0);
     EXPECT_EQ(Slurp(log).find(kApiKey), std::string::npos);
 

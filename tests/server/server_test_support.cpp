@@ -1,6 +1,8 @@
 #include "server_test_support.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <ftw.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -204,6 +206,28 @@ std::string ErrorType(const S::Reply& r) {
     std::string t = j["__type"].get<std::string>();
     auto hash = t.find('#');
     return hash == std::string::npos ? t : t.substr(hash + 1);
+}
+
+std::string RawStatusLine(int port, const std::string& request) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return "no connection";
+    }
+    (void)!::write(fd, request.data(), request.size());
+    std::string got;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) {
+        got.append(buf, static_cast<size_t>(n));
+        if (got.find("\r\n\r\n") != std::string::npos && got.find('}') != std::string::npos) break;
+    }
+    ::close(fd);
+    return got;
 }
 
 }  // namespace server_test

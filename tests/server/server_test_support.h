@@ -95,6 +95,9 @@ private:
 };
 
 Json Parse(const std::string& text);
+// A raw request on a fresh loopback connection to `port`; returns what came back (the status line
+// first).
+std::string RawStatusLine(int port, const std::string& request);
 // The __type of an error answer without its namespace ("ValidationException").
 std::string ErrorType(const S::Reply& r);
 
