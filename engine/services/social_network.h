@@ -97,6 +97,8 @@ public:
     virtual void API(std::string query, GraphCallback done) = 0;
     virtual void AppRequest(SocialAppRequest request, AppRequestCallback done) = 0;
     virtual void LogAppEvent(std::string name, std::map<std::string, std::string> parameters) = 0;
+    // How the network may use what the game tells it ("LDU": limited data use).
+    virtual void SetDataProcessingOptions(std::vector<std::string> options) = 0;
 
     // Makes `idOrName` (a player's id, else a player's name) a friend of the signed-in player.
     // The answer's rawResult holds the friend's "id" and "name".

@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "game/profile/achievement_events.h"
+#include "game/profile/cross_promotion.h"
 #include "game/profile/item_counter.h"
 #include "game/profile/kestrel_prefs.h"
 #include "game/profile/next_levels_date.h"
@@ -323,7 +324,7 @@ void SyncAssistant::HandleVersionInfo(const std::optional<std::string>& error, c
     }
     if (const std::string* config = TextMember(item, "Config")) ApplyConfig(*config);
     if (const std::string* crossAds = TextMember(item, "CrossAds"))
-        if (generateCrossAds) generateCrossAds(*crossAds);
+        CrossPromotion::Receive(*crossAds);
 }
 
 void SyncAssistant::ApplyTournament(const std::string& text) {

@@ -80,8 +80,6 @@ public:
     // The match session: its developer switch, and the moves the configuration adds to a level.
     std::function<bool()> testMode;
     std::function<void(int moves)> setMoveCountAdj;
-    // The cross-promotion list, from the configuration's text.
-    std::function<void(const std::string& text)> generateCrossAds;
     // Re-reads what lives in the store after a sync has written into it (the sound switches, the
     // frame rate); each folder adds its own, in installation order. Achievements and quests bind
     // to the new profile through ProfileAssistant::onProfileReplaced.

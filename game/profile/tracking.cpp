@@ -1,5 +1,6 @@
 #include "game/profile/tracking.h"
 
+#include "engine/services/social_network.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/user_profile.h"
 
@@ -25,6 +26,10 @@ std::string Tracking::LevelText() {
     const ProfileAssistant* profiles = ProfileAssistant::main;
     const UserProfile* profile = profiles ? profiles->local_profile.get() : nullptr;
     return profile ? profile->GetCurrentLevelString() : std::string();
+}
+
+void Tracking::SetLDU() {
+    if (Engine::SocialNetwork* network = Engine::SocialNetwork::installed()) network->SetDataProcessingOptions({"LDU"});
 }
 
 }  // namespace Kestrel

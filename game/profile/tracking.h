@@ -28,6 +28,9 @@ public:
     // With the current level in front of the options.
     static void LogAtLevel(const std::string& name, std::vector<std::string> options);
 
+    // Tells the social network the event log's data-use setting: limited data use ("LDU").
+    static void SetLDU();
+
     static std::string ScreenText() { return screen_ ? screen_() : std::string(); }
     // The player's current level as events name it ("level0012"); "" without a profile.
     static std::string LevelText();

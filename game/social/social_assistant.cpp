@@ -16,6 +16,7 @@
 #include "game/profile/profile_keys.h"
 #include "game/profile/social_state.h"
 #include "game/profile/sync_assistant.h"
+#include "game/profile/tracking.h"
 #include "game/profile/user_profile.h"
 #include "game/rewards/reward_texts.h"
 #include "game/session/session_assistant.h"
@@ -158,7 +159,8 @@ void SocialAssistant::InitFB() {
     SocialState::Install(&SocialNetworkState::Get());
     if (network->IsInitialized()) {
         network->ActivateApp();
-        network->LogAppEvent("user", {});
+        Tracking::SetLDU();
+        Tracking::LogEvent("user");
         return;
     }
     network->Init(

@@ -162,6 +162,9 @@ public:
 private:
     // Deletes `msgs` from the backend; `confirmed` runs, as soon as the answer is in, with those
     // it confirmed deleted (it never runs when nothing could be sent). None when nothing started.
+    // Takes the messages this device granted before out of `msgs` and out of the inbox, and
+    // deletes them from the backend without granting them again.
+    Engine::RoutineHandle ForgetGranted(std::vector<MessageBox>& msgs);
     Engine::RoutineHandle DeleteConfirmed(std::vector<MessageBox> msgs, std::function<void(const std::vector<MessageBox>&)> confirmed);
     void RemoveFromInbox(const std::vector<MessageBox>& handled);
     void AddFriendEntry(const FBUserInfo& info);

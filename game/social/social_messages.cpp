@@ -9,6 +9,7 @@
 #include "engine/services/social_network.h"
 #include "game/profile/achievement_events.h"
 #include "game/profile/item_counter.h"
+#include "game/profile/kestrel_prefs.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/project_parameters.h"
 #include "game/profile/social_state.h"
@@ -34,6 +35,41 @@ UserProfile* Profile() {
 
 void SaveProfile() {
     if (ProfileAssistant* profile = ProfileAssistant::main) profile->SaveUserInventory();
+}
+
+// The messages this device has granted, newest last. A delete the backend confirms says nothing
+// of whether the message was still there, so an inbox read before the delete (a second read
+// still on its way, a second run) could hand the same message over again; it is granted once.
+constexpr std::string_view kGrantedMessages = "granted_messages";
+constexpr size_t kGrantedKept = 500;
+
+std::string GrantKey(const MessageBox& m) {
+    return Utils::EnumCommon::ToString(m.msgType) + "|" + m.senderFbId + "|" + m.datecreated;
+}
+
+std::vector<std::string> GrantedKeys() {
+    std::vector<std::string> keys;
+    const std::string text = KestrelPrefs::GetString(kGrantedMessages);
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        if (end > at) keys.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return keys;
+}
+
+bool AlreadyGranted(const std::vector<std::string>& granted, const MessageBox& m) {
+    return std::find(granted.begin(), granted.end(), GrantKey(m)) != granted.end();
+}
+
+// Kept in the same store as the profile, and so saved with what the messages granted.
+void RememberGranted(const std::vector<MessageBox>& msgs) {
+    std::vector<std::string> keys = GrantedKeys();
+    for (const auto& m : msgs) keys.push_back(GrantKey(m));
+    if (keys.size() > kGrantedKept) keys.erase(keys.begin(), keys.end() - static_cast<std::ptrdiff_t>(kGrantedKept));
+    std::string text;
+    for (const auto& k : keys) (text += k) += '\n';
+    KestrelPrefs::SetString(kGrantedMessages, text);
 }
 
 void ShowLoadingPanel(bool visible) {
@@ -289,6 +325,20 @@ void SocialAssistant::RemoveFromInbox(const std::vector<MessageBox>& handled) {
     });
 }
 
+Engine::RoutineHandle SocialAssistant::ForgetGranted(std::vector<MessageBox>& msgs) {
+    const std::vector<std::string> granted = GrantedKeys();
+    std::vector<MessageBox> stale;
+    std::erase_if(msgs, [&](const MessageBox& m) {
+        if (!AlreadyGranted(granted, m)) return false;
+        stale.push_back(m);
+        return true;
+    });
+    if (stale.empty()) return {};
+    Engine::Log::Info(std::to_string(stale.size()) + " message(s) granted before are only deleted");
+    RemoveFromInbox(stale);
+    return DeleteConfirmed(std::move(stale), {});
+}
+
 Engine::RoutineHandle SocialAssistant::DeleteConfirmed(std::vector<MessageBox> msgs,
                                                      std::function<void(const std::vector<MessageBox>&)> confirmed) {
     ServerAssistant* server = ServerAssistant::main;
@@ -328,6 +378,8 @@ Engine::Routine SocialAssistant::AnswerAsks(std::vector<MessageBox> asks) {
 Engine::Routine SocialAssistant::AcceptLives(std::vector<MessageBox> lives) {
     UserProfile* profile = Profile();
     if (!profile || lives.empty()) co_return;
+    if (Engine::RoutineHandle stale = ForgetGranted(lives)) co_await stale;
+    if (lives.empty()) co_return;
     const int limit = LivesLimit();
     if (profile->Count("life") >= limit) {
         co_await Engine::WaitUntil(CPanel::Settled);
@@ -342,12 +394,14 @@ Engine::Routine SocialAssistant::AcceptLives(std::vector<MessageBox> lives) {
     // deleted: a message is granted once or (should the game die right there) not at all, but
     // never twice.
     auto deleted = std::make_shared<std::vector<MessageBox>>();
-    auto grant = [deleted, limit](const std::vector<MessageBox>& confirmed) {
+    auto grant = [deleted](const std::vector<MessageBox>& confirmed) {
         *deleted = confirmed;
         UserProfile* p = Profile();
         if (!p || confirmed.empty()) return;
-        const int room = std::max(0, limit - p->Count("life"));
-        (*p)["life"] += std::min(room, static_cast<int>(confirmed.size()));
+        // Every deleted message is paid, even when the life clock filled a life meanwhile: what a
+        // friend sent is never lost.
+        (*p)["life"] += static_cast<int>(confirmed.size());
+        RememberGranted(confirmed);
         SaveProfile();
     };
     Engine::RoutineHandle removal = DeleteConfirmed(std::move(taken), grant);
@@ -368,6 +422,7 @@ Engine::Routine SocialAssistant::AcceptPresents(std::vector<MessageBox> presents
         else if (!GoodOf(m).empty())
             Engine::Log::Warning("a present of an unknown good (" + GoodOf(m).substr(0, 64) + ") is left in the inbox");
     }
+    if (Engine::RoutineHandle stale = ForgetGranted(valid)) co_await stale;
     if (valid.empty()) co_return;
     // As with lives: granted in the callback that confirms the deletes.
     auto deleted = std::make_shared<std::vector<MessageBox>>();
@@ -384,7 +439,9 @@ Engine::Routine SocialAssistant::AcceptPresents(std::vector<MessageBox> presents
                 if (good == "limitlife") profile->RefillLimitlifeTime(1);
             }
         }
-        if (!confirmed.empty()) SaveProfile();
+        if (confirmed.empty()) return;
+        RememberGranted(confirmed);
+        SaveProfile();
     };
     Engine::RoutineHandle removal = DeleteConfirmed(std::move(valid), grant);
     if (removal) co_await removal;

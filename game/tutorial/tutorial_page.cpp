@@ -1,6 +1,7 @@
 #include "game/tutorial/tutorial_page.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "engine/content_assistant.h"
 #include "engine/game_object.h"
@@ -17,6 +18,7 @@
 #include "game/board/level_profile.h"
 #include "game/board/slot.h"
 #include "game/pieces/chip.h"
+#include "game/profile/tracking.h"
 #include "game/session/session_assistant.h"
 #include "game/tutorial/tutorial_page_tab.h"
 #include "game/utils/utils.h"
@@ -224,6 +226,9 @@ void TutorialPage::EndTutorial(std::string_view action) {
     const LevelProfile* level = LevelProfile::main.get();
     Engine::Log::Info("tutorial " + tutorial + (level ? " of level " + std::to_string(level->level) : std::string()) + ": " +
                       std::string(action));
+    std::string name = tutorial;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    Tracking::LogAtLevel("c_tutorial", {name, std::string(action)});
     if (TutorialPageTab* tab = TutorialPageTab::main) tab->ReturnToBoard();
     if (LevelProfile::main) LevelProfile::main->tutorial = TutorialType::NONE;
 }

@@ -64,6 +64,7 @@ struct GraphSocialNetwork::State : std::enable_shared_from_this<State> {
     };
     std::optional<Pending> pending;
     bool submitting = false;
+    std::vector<std::string> dataProcessing;
 
     explicit State(GraphSocialOptions o)
         : options(std::move(o)),
@@ -284,8 +285,14 @@ void GraphSocialNetwork::LogAppEvent(std::string name, std::map<std::string, std
     e.name = "social_" + name;
     e.time = Engine::DateTime::UtcNow();
     for (auto& [k, v] : parameters) e.params.emplace_back(k, v);
+    // Each event says how it may be used.
+    std::string use;
+    for (const std::string& o : state_->dataProcessing) use += (use.empty() ? "" : ",") + o;
+    if (!use.empty()) e.params.emplace_back("data_processing_options", use);
     Engine::AnalyticsSink::main().Log(e);
 }
+
+void GraphSocialNetwork::SetDataProcessingOptions(std::vector<std::string> options) { state_->dataProcessing = std::move(options); }
 
 void GraphSocialNetwork::AddFriend(std::string idOrName, GraphCallback done) {
     State& s = *state_;

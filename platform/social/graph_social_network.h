@@ -51,6 +51,7 @@ public:
     void API(std::string query, GraphCallback done) override;
     void AppRequest(Engine::SocialAppRequest request, AppRequestCallback done) override;
     void LogAppEvent(std::string name, std::map<std::string, std::string> parameters) override;
+    void SetDataProcessingOptions(std::vector<std::string> options) override;
     void AddFriend(std::string idOrName, GraphCallback done) override;
 
     // Form encoding of one value (application/x-www-form-urlencoded).

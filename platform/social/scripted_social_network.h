@@ -50,6 +50,7 @@ public:
     std::vector<std::string> graphReads;
     std::vector<SentRequest> appRequests;
     std::vector<std::string> events;
+    std::vector<std::string> dataProcessing;
     std::vector<bool> hideCalls;  // what the hide callback was told
     int prompts = 0;
     std::string lastProblem;
@@ -77,6 +78,7 @@ public:
     void API(std::string query, GraphCallback done) override;
     void AppRequest(Engine::SocialAppRequest request, AppRequestCallback done) override;
     void LogAppEvent(std::string name, std::map<std::string, std::string> parameters) override;
+    void SetDataProcessingOptions(std::vector<std::string> options) override { dataProcessing = std::move(options); }
     void AddFriend(std::string idOrName, GraphCallback done) override;
 
     int activations = 0;

@@ -16,6 +16,7 @@
 #include "engine/key_value_store.h"
 #include "game/board/field_assistant.h"
 #include "game/board/level_profile.h"
+#include "game/profile/cross_promotion.h"
 #include "game/profile/kestrel_prefs.h"
 #include "game/profile/next_levels_date.h"
 #include "game/profile/profile_assistant.h"
@@ -334,7 +335,7 @@ TEST_F(SyncTest, TheVersionItemComparesVersionsWithoutTheirDots) {
 
 TEST_F(SyncTest, TheVersionItemSetsEpisodesDatesTheTournamentTermsAndTuning) {
     std::vector<std::string> crossAds;
-    sync->generateCrossAds = [&crossAds](const std::string& t) { crossAds.push_back(t); };
+    CrossPromotion::Install([&crossAds](const std::string& t) { crossAds.push_back(t); });
     sync->HandleVersionInfo(
         std::nullopt,
         VersionAnswer({{"Episode", R"({"ep_0001": 3, "ep_0002": 5})"},
@@ -364,6 +365,7 @@ TEST_F(SyncTest, TheVersionItemSetsEpisodesDatesTheTournamentTermsAndTuning) {
     EXPECT_EQ(p.on_move_video, 0);
     EXPECT_EQ(p.on_move_extra, 5);
     EXPECT_EQ(crossAds, std::vector<std::string>{R"({"OneLink": []})"});
+    CrossPromotion::Install({});
 
     // Unreadable members: dates become the minimum time, numbers keep their values.
     sync->HandleVersionInfo(std::nullopt,

@@ -142,7 +142,7 @@ private:
 TEST_F(CrossAds, TheListIsReadFromTheOneLinkEntries) {
     struct Case {
         const char* what;
-        const char* text;
+        std::string text;
         std::vector<std::string> titles;
     } cases[] = {
         {"two entries", R"({"OneLink": [{"title": "Berry Farm", "img": "https://i.example/b.jpg", "id": "https://l.example/b"},
@@ -155,7 +155,7 @@ TEST_F(CrossAds, TheListIsReadFromTheOneLinkEntries) {
         {"an empty object", "{}", {}},
         {"a list", "[]", {}},
         {"not JSON", "OneLink", {}},
-        {"too deep", std::string(200, '[').c_str(), {}},
+        {"too deep", std::string(200, '['), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

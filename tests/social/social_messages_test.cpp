@@ -301,3 +301,23 @@ TEST_F(MessagesTest, WhatChangesTheProfileIsSavedToTheCloud) {
     EXPECT_EQ(Lives(), 4);
     EXPECT_EQ(profile().Count("spoon"), 1);
 }
+
+// The backend confirms a delete whether or not the message was still there: a message brought
+// back by an inbox read from before the delete (a second device, a read still on its way) is
+// deleted again but never granted again.
+TEST_F(MessagesTest, AMessageGrantedOnceIsNotGrantedAgainWhenAStaleReadBringsItBack) {
+    profile()["life"] = 1;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first read" : "stale read");
+        backend.AddMessage("ann", "bob", "SL", Stamp(1));
+        backend.AddMessage("ann", "cat", "SI", Stamp(2), R"({"goodId":"spoon"})");
+        ASSERT_TRUE(ReadInbox());
+        ASSERT_TRUE(Run(social->AcceptLives(social->MessagesOf(FBMessageType::SL, ""))));
+        ASSERT_TRUE(Run(social->AcceptPresents(social->MessagesOf(FBMessageType::SI, "spoon"))));
+        EXPECT_EQ(Lives(), 2);
+        EXPECT_EQ(profile().Count("spoon"), 1);
+        EXPECT_EQ(backend.InboxSize("ann"), 0u);
+        EXPECT_TRUE(social->messages.empty());
+    }
+    EXPECT_EQ(events["facebook_recievelife"], 1);
+}

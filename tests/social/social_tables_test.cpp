@@ -11,6 +11,7 @@
 #include "game/profile/achievement_events.h"
 #include "game/profile/kestrel_prefs.h"
 #include "game/profile/profile_keys.h"
+#include "game/profile/tracking.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/page_names.h"
 #include "game/social/sign_in_page.h"
@@ -254,11 +255,17 @@ TEST_F(SocialTest, TheNetworksScreensStopTheGameWhileTheyCoverIt) {
     EXPECT_EQ(Engine::Time::timeScale, 0.f);
     network.CoverGame(true);
     EXPECT_EQ(Engine::Time::timeScale, 1.f);
-    // Already up: activated again and told of the player.
+    // Already up: activated again, told the event log's data use, and the player is logged.
     const int before = network.activations;
+    std::vector<std::pair<std::string, std::vector<std::string>>> logged;
+    Tracking::Install([&logged](const std::string& name, const std::vector<std::string>& options) { logged.emplace_back(name, options); }, {});
     SocialAssistant::InitFB();
+    Tracking::Install({}, {});
     EXPECT_EQ(network.activations, before + 1);
-    EXPECT_EQ(network.events.back(), "user");
+    EXPECT_EQ(network.dataProcessing, std::vector<std::string>{"LDU"});
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].first, "user");
+    EXPECT_TRUE(logged[0].second.empty());
 }
 
 TEST_F(SocialTest, RanksFollowScoresAndEqualScoresKeepTheTableOrder) {

@@ -20,6 +20,7 @@
 #include "game/pieces/chip.h"
 #include "game/profile/adverts.h"
 #include "game/profile/profile_assistant.h"
+#include "game/profile/tracking.h"
 #include "game/profile/user_profile.h"
 #include "game/session/control_assistant.h"
 #include "game/session/session_assistant.h"
@@ -242,9 +243,16 @@ TEST(TutorialPage, SkipOnAnyPageEndsTheWholeTutorialAndARestartShowsNone) {
             ASSERT_TRUE(b.RunUntil([] { return CPanel::Settled(); }));
         }
         LogLines log;
+        std::vector<std::vector<std::string>> tracked;
+        Tracking::Install([&tracked](const std::string& name, const std::vector<std::string>& options) {
+            if (name == "c_tutorial") tracked.push_back(options);
+        }, {});
         TutorialPage* page = TutorialPage::shown;
         ASSERT_TRUE(page && page->bntSkip);
         page->bntSkip->GetComponent<Engine::Button>()->OnPointerClick();
+        Tracking::Install({}, {});
+        ASSERT_EQ(tracked.size(), 1u);
+        EXPECT_EQ(std::vector<std::string>(tracked[0].begin() + 1, tracked[0].end()), (std::vector<std::string>{"match_basic", "skip"}));
         EXPECT_EQ(LevelProfile::main->tutorial, TutorialType::NONE) << "page " << skipOn;
         ASSERT_TRUE(b.RunUntil([&] { return b.Page() == "Field" && CPanel::Settled(); })) << "page " << skipOn;
         EXPECT_TRUE(log.Has("tutorial MATCH_BASIC of level 0: skip"));
