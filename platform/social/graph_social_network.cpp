@@ -7,6 +7,7 @@
 #include "engine/json_full.h"
 #include "engine/key_value_store.h"
 #include "engine/log.h"
+#include "engine/network_probe.h"
 #include "engine/services/analytics_sink.h"
 #include "platform/social/token_file.h"
 
@@ -52,6 +53,19 @@ bool TokenRefused(const Engine::HttpResponse& r) {
 constexpr const char* kUnreachable = "The sign-in service cannot be reached";
 }  // namespace
 
+namespace {
+// Passwords and tokens travel only over https, or to a service on this machine: a plain http
+// address elsewhere is refused (and every request then fails as with no service at all).
+std::string SecureBaseUrl(std::string url) {
+    if (url.starts_with("http://") && !Engine::IsLoopbackUrl(url)) {
+        Engine::Log::Error("the social service " + Engine::Printable(url) +
+                           " is refused: sign-ins go only over https, or to a service on this machine");
+        return {};
+    }
+    return url;
+}
+}  // namespace
+
 struct GraphSocialNetwork::State : std::enable_shared_from_this<State> {
     GraphSocialOptions options;
     TokenFile file;
@@ -67,7 +81,7 @@ struct GraphSocialNetwork::State : std::enable_shared_from_this<State> {
     std::vector<std::string> dataProcessing;
 
     explicit State(GraphSocialOptions o)
-        : options(std::move(o)),
+        : options((o.baseUrl = SecureBaseUrl(std::move(o.baseUrl)), std::move(o))),
           file(options.tokenFile.empty() ? Engine::Application::persistentDataPath() + "/social_signin.json" : options.tokenFile) {}
 
     bool LoggedIn() const { return signIn && signIn->token.expirationTime > Engine::DateTime::UtcNow(); }
@@ -141,7 +155,7 @@ GraphSocialNetwork::~GraphSocialNetwork() {
     if (SocialNetwork::installed() == this) SocialNetwork::Install(nullptr);
 }
 
-void GraphSocialNetwork::SetBaseUrl(std::string baseUrl) { state_->options.baseUrl = std::move(baseUrl); }
+void GraphSocialNetwork::SetBaseUrl(std::string baseUrl) { state_->options.baseUrl = SecureBaseUrl(std::move(baseUrl)); }
 const std::string& GraphSocialNetwork::baseUrl() const { return state_->options.baseUrl; }
 const std::string& GraphSocialNetwork::tokenFilePath() const { return state_->file.path(); }
 

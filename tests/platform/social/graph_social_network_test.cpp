@@ -230,3 +230,25 @@ TEST(TokenFile, KeepsTheSignInPrivateAndRefusesDamagedFiles) {
     EXPECT_FALSE(std::filesystem::exists(file.path()));
     std::filesystem::remove_all(folder);
 }
+
+TEST(GraphSocialNetwork, SignInsGoOnlyOverHttpsOrToThisMachine) {
+    struct Case {
+        const char* url;
+        bool kept;
+    } cases[] = {
+        {"https://social.example.com/", true},
+        {"http://127.0.0.1:8080/social/", true},
+        {"http://localhost:8080/social/", true},
+        {"http://social.example.com/", false},
+        {"http://192.0.2.7/social/", false},
+    };
+    for (const Case& c : cases) {
+        Kestrel::Platform::GraphSocialOptions o;
+        o.baseUrl = c.url;
+        o.tokenFile = "/nonexistent/plumtide-test-token.json";
+        Kestrel::Platform::GraphSocialNetwork network(o);
+        EXPECT_EQ(network.baseUrl(), c.kept ? std::string(c.url) : std::string()) << c.url;
+        network.SetBaseUrl(c.url);
+        EXPECT_EQ(network.baseUrl(), c.kept ? std::string(c.url) : std::string()) << c.url;
+    }
+}
