@@ -10,7 +10,6 @@
 #include "game/board/field_assistant.h"
 #include "game/board/level.h"
 #include "game/board/level_profile.h"
-#include "game/profile/achievement_events.h"
 #include "game/profile/kestrel_prefs.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/profile_keys.h"
@@ -202,7 +201,6 @@ Engine::Routine SocialAssistant::FBLogin() {
         if ((ui = UIAssistant::main)) ui->ShowPage(Pages::FailLogin);
         co_return;
     }
-    AchievementEvents::Register("facebook_login");
     if ((ui = UIAssistant::main) && ui->CurrentPage == Pages::TitleUI) {
         ShowLoadingPanel(false);
         ui->SetPanelRefresh(Pages::TitleUI);

@@ -207,7 +207,7 @@ TEST_F(SocialTest, SigningInOnTheTitleAsksThePlayerThenRefreshesTheTitle) {
     EXPECT_FALSE(social->isFBLoginProcessing);
     EXPECT_EQ(KestrelPrefs::GetString(ProfileKeys::keyFacebookID), "ann");
     EXPECT_EQ(CurrentPage(), Pages::TitleUI);
-    EXPECT_TRUE(loginEvent);
+    EXPECT_FALSE(loginEvent) << "the sync at the start of play counts the sign-in, as an absolute 1";
     ASSERT_TRUE(RunUntil([] { return !UIAssistant::main->GetPanelVisible(Pages::SignIn); }));
 }
 
