@@ -258,17 +258,19 @@ Engine::Routine SocialAssistant::PreProcessUsers() {
 
     // The backend reads run at the same time; each answer writes only its own part of the
     // entries, so the order they arrive in does not matter.
-    Engine::RoutineHandle progress, inbox;
+    Engine::RoutineHandle progress, tournament, inbox;
     if (ServerAssistant* server = ServerAssistant::main) {
         const Engine::Ref<SocialAssistant> self(this);
         progress = server->ReadFriendGameInfo([self](const std::optional<std::string>& e, const std::optional<std::string>& d) {
             if (SocialAssistant* s = self.get()) s->CBRequestFriendsData(e, d);
         });
+        tournament = RefreshTournamentInfo();
         inbox = server->ReadMessageBox([self](const std::optional<std::string>& e, const std::optional<std::string>& d) {
             if (SocialAssistant* s = self.get()) s->CBRequestMessageBox(e, d);
         });
     }
     if (progress) co_await progress;
+    if (tournament) co_await tournament;
     if (inbox) co_await inbox;
     RefreshNPCData();
 }
@@ -435,37 +437,5 @@ std::string SocialAssistant::RandomNpcIcon() const {
     if (npc_icon.empty()) return {};
     return npc_icon[static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(npc_icon.size())))];
 }
-
-// ---- rankings -------------------------------------------------------------------------------------
-std::vector<std::string> SocialAssistant::GetRankScoreList(int level) const {
-    std::vector<std::pair<std::string, int>> scored;
-    for (const auto& [id, user] : gameusers) {
-        const auto& scores = user.Scores();
-        if (auto it = scores.find(level); it != scores.end()) scored.emplace_back(id, it->second);
-    }
-    std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    std::vector<std::string> ids;
-    for (auto& [id, score] : scored) ids.push_back(std::move(id));
-    return ids;
-}
-
-int SocialAssistant::GetScoreRank(const std::string& fbid, int level) const {
-    const std::vector<std::string> list = GetRankScoreList(level);
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i] == fbid) return static_cast<int>(i) + 1;
-    return 9999;
-}
-
-int SocialAssistant::GetTournamentScore(const std::string& id) const {
-    const Users* user = gameusers.Find(id);
-    if (!user) return 0;
-    const auto& scores = user->Scores();
-    auto it = scores.find(0);
-    return it == scores.end() ? 0 : it->second;
-}
-
-std::vector<std::string> SocialAssistant::GetTournamentRankList() const { return GetRankScoreList(0); }
-
-int SocialAssistant::GetTournamentRank(const std::string& fbid) const { return GetScoreRank(fbid, 0); }
 
 }  // namespace Kestrel
