@@ -21,11 +21,13 @@
 #include "game/shell/c_panel.h"
 #include "game/shell/page_names.h"
 #include "game/shell/ui_assistant.h"
+#include "game/social/answer_fields.h"
 #include "game/social/social_network_state.h"
 #include "game/utils/utils.h"
 
 namespace Kestrel {
 namespace {
+using AnswerFields::IntegerOf;
 using Engine::Json;
 
 std::map<int, int>* ProfileScores() {
@@ -58,9 +60,9 @@ void ReadPicture(const Json& person, FBUserInfo& info) {
     if (auto s = data->find("is_silhouette"); s != data->end() && s->is_boolean()) info.is_silhouette = s->get<bool>();
     if (auto u = data->find("url"); u != data->end() && u->is_string()) info.img_url = u->get<std::string>();
 }
+}  // namespace
 
-// A decimal integer written as text (or, leniently, as a JSON integer).
-std::optional<int> IntegerOf(const Json& v) {
+std::optional<int> AnswerFields::IntegerOf(const Json& v) {
     if (v.is_number_integer()) {
         const int64_t n = v.get<int64_t>();
         if (n >= INT32_MIN && n <= INT32_MAX) return static_cast<int>(n);
@@ -78,7 +80,6 @@ std::optional<int> IntegerOf(const Json& v) {
         return std::nullopt;
     }
 }
-}  // namespace
 
 // ---- Users ----------------------------------------------------------------------------------------
 std::map<int, int>& Users::Scores() {

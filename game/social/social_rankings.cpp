@@ -17,12 +17,14 @@
 #include "game/shell/c_panel.h"
 #include "game/shell/page_names.h"
 #include "game/shell/ui_assistant.h"
+#include "game/social/answer_fields.h"
 #include "game/social/beat_ui.h"
 #include "game/social/social_assistant.h"
 #include "game/utils/utils.h"
 
 namespace Kestrel {
 namespace {
+using AnswerFields::IntegerOf;
 using Engine::Json;
 
 UserProfile* Profile() {
@@ -36,26 +38,6 @@ int ScoreOf(const Users& user, int entry) {
     const auto& scores = user.Scores();
     auto it = scores.find(entry);
     return it == scores.end() ? 0 : it->second;
-}
-
-// A decimal text (or, leniently, a JSON integer) within 32 bits.
-std::optional<int> IntegerOf(const Json& v) {
-    if (v.is_number_integer()) {
-        const int64_t n = v.get<int64_t>();
-        if (n >= INT32_MIN && n <= INT32_MAX) return static_cast<int>(n);
-        return std::nullopt;
-    }
-    if (!v.is_string()) return std::nullopt;
-    const std::string& s = v.get_ref<const std::string&>();
-    if (s.empty() || s.size() > 11) return std::nullopt;
-    size_t used = 0;
-    try {
-        const long long n = std::stoll(s, &used);
-        if (used != s.size() || n < INT32_MIN || n > INT32_MAX) return std::nullopt;
-        return static_cast<int>(n);
-    } catch (...) {
-        return std::nullopt;
-    }
 }
 
 bool BeforeEnd() {
