@@ -157,6 +157,45 @@ TEST_F(RankingTest, AWinThatOvertakesFriendsRaisesTheBeatPagesWhichComeInOrderBe
     EXPECT_FALSE(BeatUI::onBeatChampion || BeatUI::onBeatScore || BeatUI::onBeatLevel);
 }
 
+TEST_F(RankingTest, WinsStoreTheirScoresCheckTheFriendsOvertakenAndUploadTheTournamentsBest) {
+    SessionAssistant& session = *SessionAssistant::main;
+    auto win = [&](Engine::Routine (SessionAssistant::*result)(), int score) {
+        session.score = score;
+        return Wait(session.StartCoroutine((session.*result)())) && Settle();
+    };
+    Score("bob", kLevel, 900);
+    Score("cat", kLevel, 800);
+    Score("ann", kLevel, 850);
+    auto level = std::make_shared<LevelProfile>();
+    level->level = kLevel;
+    LevelProfile::main = level;
+    session.myrank = social->GetScoreRank("ann", kLevel);
+    ASSERT_TRUE(win(&SessionAssistant::YouWinMoves, 1000));
+    EXPECT_EQ(profile().GetScore(kLevel), 1000);
+    EXPECT_EQ(session.myrank, 1);
+    EXPECT_TRUE(BeatUI::onBeatChampion);
+    EXPECT_TRUE(BeatUI::onBeatScore);
+    // A win below the best stores nothing and overtakes nobody.
+    BeatUI::onBeatChampion = BeatUI::onBeatScore = false;
+    ASSERT_TRUE(win(&SessionAssistant::YouWinMoves, 500));
+    EXPECT_EQ(profile().GetScore(kLevel), 1000);
+    EXPECT_FALSE(BeatUI::onBeatChampion || BeatUI::onBeatScore);
+
+    // Timed play: the best of the turn is entry 0, uploaded with the player's turn.
+    profile().tournament_turn = 4;
+    auto uploaded = [&] {
+        std::lock_guard lock(backend.mutex);
+        return backend.tournament.empty() ? Json() : backend.tournament.back();
+    };
+    ASSERT_TRUE(win(&SessionAssistant::YouWinTime, 3000));
+    ASSERT_TRUE(RunUntil([&] { return !uploaded().is_null(); }));
+    EXPECT_EQ(uploaded(), (Json{{"FbId", "ann"}, {"Turn", "4"}, {"TopScore", "3000"}}));
+    EXPECT_EQ(social->GetTournamentScore("ann"), 3000);
+    ASSERT_TRUE(win(&SessionAssistant::YouWinTime, 1000));
+    EXPECT_EQ(social->GetTournamentScore("ann"), 3000);
+    EXPECT_EQ(profile().GetScore(kLevel), 1000) << "a timed win leaves the level scores";
+}
+
 TEST_F(RankingTest, TournamentAnswersFillTheEntriesByTurnAndTheEndTime) {
     Turn(4, TimeSpan::FromHours(2));
     const std::string answer = R"({"Responses": {"UserTournament": [
