@@ -14,6 +14,7 @@
 #include "game/rewards/bonus_tab.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/page_names.h"
+#include "game/shell/ui_elements.h"
 #include "game/social/beat_ui.h"
 #include "game/social/tournament.h"
 #include "tests/social/social_fixture.h"
@@ -411,6 +412,20 @@ TEST_F(RankingTest, TheMapButtonShowsWhileATurnRunsOrResultsWaitWithItsTimeLeftO
         EXPECT_EQ(state(), c.shows) << "turn " << c.turn << ", profile turn " << c.profileTurn << ", ends in " << c.endsInHours << " h";
     }
     Engine::Application::ForceOffline(false);
+
+    // Pressed while a turn runs: the player joins it on the tournament page, whose play starts
+    // the timed level.
+    network.SignInAs("ann");
+    Turn(4, TimeSpan::FromHours(2));
+    profile().tournament_turn = 0;
+    ASSERT_TRUE(ShowMap());
+    ASSERT_TRUE(UIElements::Invoke("LoadTournament", ""));
+    ASSERT_TRUE(RunUntil([&] { return CurrentPage() == Pages::Tournament && CPanel::Settled(); }));
+    EXPECT_EQ(profile().tournament_turn, 4);
+    ASSERT_TRUE(UIElements::Invoke("PlayTournament", ""));
+    ASSERT_TRUE(RunUntil([] { return LevelProfile::main && SessionAssistant::main->isPlaying; }));
+    EXPECT_EQ(LevelProfile::main->limitation, Limitation::Time);
+
     EXPECT_EQ(Tournament::TimeLeftText(DateTime::FromParts(2026, 1, 1, 0, 0, 5), DateTime::FromParts(2026, 1, 1)), "Ends in 00:00:05");
     EXPECT_EQ(Tournament::TimeLeftText(DateTime::FromParts(2026, 1, 1), DateTime::FromParts(2026, 1, 1)), "");
 }
