@@ -7,6 +7,7 @@
 
 #include "engine/log.h"
 #include "server/admin/admin_command.h"
+#include "server/admin/tournament_turns.h"
 
 namespace Kestrel::Server {
 
@@ -43,6 +44,7 @@ ServerApp::~ServerApp() { Stop(); }
 int ServerApp::Bind() {
     port_ = http_->Bind();
     if (port_ >= 0 && options_.gateway.social.publicUrl.empty()) gateway_->SetPublicUrl(BaseUrl());
+    if (port_ >= 0) StartTournamentSchedule();
     return port_;
 }
 
@@ -56,8 +58,34 @@ int ServerApp::StartInBackground() {
 }
 
 void ServerApp::Stop() {
+    {
+        std::lock_guard lock(schedulerMutex_);
+        stopping_ = true;
+    }
+    schedulerWake_.notify_all();
+    if (scheduler_.joinable()) scheduler_.join();
     if (http_) http_->Stop();
     if (thread_.joinable()) thread_.join();
+}
+
+void ServerApp::StartTournamentSchedule() {
+    const TournamentSchedule schedule = options_.tournament;
+    if (schedule.periodMs <= 0 || scheduler_.joinable()) return;
+    // A turn starts within a quarter of its period (and half a minute at most) of the last end.
+    const auto every = std::chrono::milliseconds(std::clamp<int64_t>(schedule.periodMs / 4, 100, 30000));
+    scheduler_ = std::thread([this, schedule, every] {
+        std::unique_lock lock(schedulerMutex_);
+        while (!stopping_) {
+            lock.unlock();
+            try {
+                AdvanceTournament(*store_, schedule.title, schedule.platform, schedule.periodMs, schedule.time, NowMs());
+            } catch (const std::exception& e) {
+                Engine::Log::Warning(std::string("the tournament's next turn was not written: ") + e.what());
+            }
+            lock.lock();
+            schedulerWake_.wait_for(lock, every, [this] { return stopping_; });
+        }
+    });
 }
 
 std::string ServerApp::BaseUrl() const {

@@ -1,6 +1,8 @@
 #pragma once
 // One running backend: the store, the gateway and the HTTP server, put together from the options.
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -34,6 +36,13 @@ private:
     std::unique_ptr<HttpServer> http_;
     std::thread thread_;
     int port_ = -1;
+
+    // The tournament's turns on their schedule, while serving.
+    void StartTournamentSchedule();
+    std::thread scheduler_;
+    std::mutex schedulerMutex_;
+    std::condition_variable schedulerWake_;
+    bool stopping_ = false;
 };
 
 }  // namespace Kestrel::Server

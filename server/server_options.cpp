@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "server/admin/tournament_turns.h"
 #include "server/gateway/identity_api.h"
 
 namespace Kestrel::Server {
@@ -88,7 +89,13 @@ const char* const kServeUsage =
     "  --token-cache-seconds S    how long a token check of --social-url is trusted (default 60: a\n"
     "                             token revoked there works here for up to S seconds; 0 checks\n"
     "                             every request). The stand-in's tokens are checked every time.\n"
-    "  --seed FILE                apply a seed file (users, friendships, version items) at start\n";
+    "  --seed FILE                apply a seed file (users, friendships, version items) at start\n"
+    "tournament:\n"
+    "  --tournament-every PERIOD  start the friends' tournament's next turn whenever one ends, each\n"
+    "                             ending PERIOD after the last (3600, 90m, 12h, 7d, 1w, hourly,\n"
+    "                             daily, weekly); any number of servers may share the store\n"
+    "  --tournament-game T/P      the version item whose turns these are (default plumtide/LinuxPlayer)\n"
+    "  --tournament-time S        seconds of play of a new turn (default: the last turn's, else 60)\n";
 
 bool ParseServeOptions(const std::vector<std::string>& argsIn, ServeOptions& o, std::string& error) {
     std::vector<std::string> args = argsIn;
@@ -183,6 +190,26 @@ bool ParseServeOptions(const std::vector<std::string>& argsIn, ServeOptions& o, 
             if (!value(secretFile)) return false;
         } else if (a == "--social-url") {
             if (!value(o.socialUrl)) return false;
+        } else if (a == "--tournament-every") {
+            if (!value(s)) return false;
+            const std::optional<int64_t> period = ParsePeriodMs(s);
+            if (!period) {
+                error = "--tournament-every needs a period such as 3600, 12h, 7d or weekly";
+                return false;
+            }
+            o.tournament.periodMs = *period;
+        } else if (a == "--tournament-game") {
+            if (!value(s)) return false;
+            const size_t slash = s.find('/');
+            if (slash == std::string::npos || slash == 0 || slash + 1 == s.size()) {
+                error = "--tournament-game needs TITLE/PLATFORM";
+                return false;
+            }
+            o.tournament.title = s.substr(0, slash);
+            o.tournament.platform = s.substr(slash + 1);
+        } else if (a == "--tournament-time") {
+            if (!number(1, 86400, n)) return false;
+            o.tournament.time = static_cast<int>(n);
         } else if (a == "--seed") {
             if (!value(o.seedFile)) return false;
         } else {

@@ -1,5 +1,6 @@
 #pragma once
 // Command line of `plumtide-server` (serving; `admin` has its own).
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,14 @@
 
 namespace Kestrel::Server {
 
+// Turns of the friends' tournament that the server starts by itself.
+struct TournamentSchedule {
+    int64_t periodMs = 0;  // 0: the operator sets the turns
+    std::string title = "plumtide";
+    std::string platform = "LinuxPlayer";
+    int time = -1;  // seconds of play of a new turn; negative: the last turn's
+};
+
 struct ServeOptions {
     StoreOptions store;
     HttpServerOptions http;
@@ -16,6 +25,7 @@ struct ServeOptions {
     std::string portFile;
     std::string seedFile;
     std::string socialUrl;  // check tokens against this graph endpoint
+    TournamentSchedule tournament;
 };
 
 // Reads the arguments after the program name (and after "serve", if given) and the environment

@@ -245,6 +245,10 @@ public:
     void PlayNextLevel();
     void PlayLevelRoutine(int32_t level);
     Engine::Routine NextLevelRoutine(int32_t level);
+    // The tournament entry (tournamentEntry), from the map; the handle lets the caller wait.
+    Engine::RoutineHandle StartTournament();
+    // From a tournament result: the board goes, then the tournament entry runs.
+    void RestartTournement();
 
     // ---- operations -----------------------------------------------------------------------------
     // Prepares the main session for a new level.
@@ -323,6 +327,13 @@ public:
     // The player's rank among friends on `level` at its start (the social part installs it;
     // without it the rank is 0).
     static inline std::function<int32_t(int32_t level)> scoreRank;
+    // After a won level whose score beat the player's best (stored already): the social part
+    // checks which friends were overtaken and answers the player's new rank (the rank stays as
+    // it was without it).
+    static inline std::function<int32_t(int32_t level, int32_t oldRank)> beatChecks;
+    // Starts the tournament entry routine, which the social part owns and installs; without it
+    // the tournament cannot be entered.
+    static inline std::function<Engine::RoutineHandle()> tournamentEntry;
     // Gives the board the background of the map location holding `level` (the map installs it).
     static inline std::function<void(int32_t level)> applyMapBackground;
 

@@ -39,6 +39,18 @@ void SessionAssistant::PlayLevelRoutine(int32_t level) {
     StartCoroutine(NextLevelRoutine(level));
 }
 
+Engine::RoutineHandle SessionAssistant::StartTournament() {
+    return tournamentEntry ? tournamentEntry() : Engine::RoutineHandle{};
+}
+
+void SessionAssistant::RestartTournement() {
+    if (!CPanel::Settled()) return;
+    if (FieldAssistant* field = FieldAssistant::main) field->RemoveField();
+    StopAllCoroutines();
+    isPlaying = false;
+    StartTournament();
+}
+
 Engine::Routine SessionAssistant::NextLevelRoutine(int32_t level) {
     if (!Level::all.contains(level)) {
         ShowPage(Pages::Loading);

@@ -140,7 +140,10 @@ Engine::Routine SessionAssistant::YouWinMoves() {
         // The life the first move took comes back.
         if (!UnlimitedLives(*profile)) (*profile)["life"] += 1;
         if (profile->current_level == number) profile->current_level += 1;
-        if (profile->GetScore(number) < score) profile->SetScore(number, score);
+        if (profile->GetScore(number) < score) {
+            profile->SetScore(number, score);
+            if (beatChecks) myrank = beatChecks(number, myrank);
+        }
     }
     AchievementEvents::Register("game_win");
     if (GameCamera* camera = GameCamera::main) camera->HideField();
@@ -161,14 +164,16 @@ Engine::Routine SessionAssistant::YouWinTime() {
     AudioAssistant::Shot("YouWinFire");
     isPlaying = false;
     AchievementEvents::Register("game_win");
-    const std::shared_ptr<LevelProfile> level = LevelProfile::main;
-    if (UserProfile* profile = LiveProfile(); profile && level) profile->SetScore(level->level, score);
+    // Timed play is the tournament's: the best of the turn is the tournament entry, which the
+    // player's friends-data entry shares (it is the profile's own score map).
+    if (UserProfile* profile = LiveProfile()) profile->SetScore(Level::tournamentLevel, score);
     if (GameCamera* camera = GameCamera::main) camera->HideField();
     co_await Engine::WaitUntil(CPanel::Settled);
 
     ShowPage(Pages::YouWin);
     if (ServerAssistant* server = ServerAssistant::main) server->UpdateTournamentInfo();
     if (ProfileAssistant* profiles = ProfileAssistant::main) profiles->SaveUserInventory();
+    if (SyncAssistant* sync = SyncAssistant::main) sync->SynchronizeAsync(false);
     Tracking::LogEvent("i_scene_tournament", {"done"});
     result = Result::Win;
 }

@@ -36,6 +36,9 @@ inline constexpr const char MoreGames[] = "MoreGames";
 inline constexpr const char Clipboard[] = "Clipboard";
 inline constexpr const char Tournament[] = "Tournament";
 inline constexpr const char TournamentRank[] = "TournamentRank";
+inline constexpr const char Champion[] = "Champion";
+inline constexpr const char BeatScore[] = "BeatScore";
+inline constexpr const char BeatLevel[] = "BeatLevel";
 inline constexpr const char Quitthegame[] = "Quitthegame";
 inline constexpr const char Field[] = "Field";
 inline constexpr const char Tutorial[] = "Tutorial";
@@ -55,7 +58,7 @@ inline constexpr const char StoreBooster[] = "StoreBooster";
 inline constexpr const char Settings[] = "Settings";
 inline constexpr const char GameServices[] = "GameServices";
 
-inline constexpr std::array<std::string_view, 48> all = {
+inline constexpr std::array<std::string_view, 51> all = {
     Loading,
     LoadingSimple,
     TitleUI,
@@ -86,6 +89,9 @@ inline constexpr std::array<std::string_view, 48> all = {
     Clipboard,
     Tournament,
     TournamentRank,
+    Champion,
+    BeatScore,
+    BeatLevel,
     Quitthegame,
     Field,
     Tutorial,

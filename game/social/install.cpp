@@ -17,6 +17,8 @@
 #include "game/shell/page_table.h"
 #include "game/shell/ui_assistant.h"
 #include "game/shell/ui_elements.h"
+#include "game/board/level.h"
+#include "game/social/beat_ui.h"
 #include "game/social/fb_friend.h"
 #include "game/social/fb_friend_tab.h"
 #include "game/social/friends_page.h"
@@ -30,6 +32,8 @@
 #include "game/social/sign_in_page.h"
 #include "game/social/social_assistant.h"
 #include "game/social/text_entry.h"
+#include "game/social/tournament.h"
+#include "game/social/tournament_page.h"
 #include "game/social/web_texture_cache_assistant.h"
 
 namespace Kestrel {
@@ -64,6 +68,9 @@ void RegisterBehaviours() {
     PageTable::RegisterBehaviour("MessageNewMask", MessageNewMask::Build);
     PageTable::RegisterBehaviour("SignInPage", SignInPage::Build);
     PageTable::RegisterBehaviour("FriendsPage", FriendsPage::Build);
+    PageTable::RegisterBehaviour("BeatUI", BeatUI::Build);
+    PageTable::RegisterBehaviour("Tournament", Tournament::Build);
+    PageTable::RegisterBehaviour("TournamentPage", TournamentPage::Build);
 }
 
 // The sign-in controls run on the social controller, once the interface has settled.
@@ -84,6 +91,21 @@ void RegisterActions() {
     });
     RegisterAction("FBInvite", [](const std::string&) {
         if (SocialAssistant* social = SocialAssistant::main) social->FBInvite();
+    });
+    // The tournament: the map button, the tournament page's play, the result page's claim, and
+    // the way back into the tournament from a tournament result.
+    RegisterAction("LoadTournament", [](const std::string&) {
+        if (Tournament* button = Tournament::main; button && CPanel::Settled()) button->StartCoroutine(button->LoadTournament());
+    });
+    RegisterAction("PlayTournament", [](const std::string&) {
+        if (CPanel::Settled()) Level::LoadLevel(Level::tournamentLevel, true);
+    });
+    RegisterAction("TournamentReward", [](const std::string&) {
+        if (SocialAssistant* social = SocialAssistant::main; social && CPanel::Settled())
+            social->StartCoroutine(BeatUI::CanGetTournamentReward());
+    });
+    RegisterAction("RestartTournement", [](const std::string&) {
+        if (SessionAssistant* session = SessionAssistant::main) session->RestartTournement();
     });
     FBFriendTab::RegisterActions();
     SignInPage::RegisterActions();
@@ -113,6 +135,16 @@ void InstallSocial(Engine::SceneContext& scene) {
     SessionAssistant::scoreRank = [social](int32_t level) {
         return SocialAssistant::main == social ? social->GetScoreRank(SocialAssistant::GetFbId(), level) : 0;
     };
+    SessionAssistant::beatChecks = [social](int32_t level, int32_t oldRank) {
+        return SocialAssistant::main == social ? social->BeatChecks(level, oldRank) : oldRank;
+    };
+    SessionAssistant::tournamentEntry = [social]() -> Engine::RoutineHandle {
+        if (SocialAssistant::main != social) return {};
+        return social->StartCoroutine(social->OnStartTournament());
+    };
+    SessionAssistant::nextEvents.beatChampion = [] { return BeatUI::ShowBeatPage(BeatUI::onBeatChampion, Pages::Champion); };
+    SessionAssistant::nextEvents.beatScore = [] { return BeatUI::ShowBeatPage(BeatUI::onBeatScore, Pages::BeatScore); };
+    SessionAssistant::nextEvents.beatLevel = [] { return BeatUI::ShowBeatPage(BeatUI::onBeatLevel, Pages::BeatLevel); };
     if (ServerAssistant* server = ServerAssistant::main)
         server->gameFriendIds = [social]() {
             return SocialAssistant::main == social ? social->GameFriendIds() : std::vector<std::string>();

@@ -22,11 +22,13 @@
 #include "game/shell/c_panel.h"
 #include "game/shell/page_names.h"
 #include "game/shell/ui_assistant.h"
+#include "game/social/answer_fields.h"
 #include "game/social/social_network_state.h"
 #include "game/utils/utils.h"
 
 namespace Kestrel {
 namespace {
+using AnswerFields::IntegerOf;
 using Engine::Json;
 
 std::map<int, int>* ProfileScores() {
@@ -59,9 +61,9 @@ void ReadPicture(const Json& person, FBUserInfo& info) {
     if (auto s = data->find("is_silhouette"); s != data->end() && s->is_boolean()) info.is_silhouette = s->get<bool>();
     if (auto u = data->find("url"); u != data->end() && u->is_string()) info.img_url = u->get<std::string>();
 }
+}  // namespace
 
-// A decimal integer written as text (or, leniently, as a JSON integer).
-std::optional<int> IntegerOf(const Json& v) {
+std::optional<int> AnswerFields::IntegerOf(const Json& v) {
     if (v.is_number_integer()) {
         const int64_t n = v.get<int64_t>();
         if (n >= INT32_MIN && n <= INT32_MAX) return static_cast<int>(n);
@@ -79,7 +81,6 @@ std::optional<int> IntegerOf(const Json& v) {
         return std::nullopt;
     }
 }
-}  // namespace
 
 // ---- Users ----------------------------------------------------------------------------------------
 std::map<int, int>& Users::Scores() {
@@ -261,17 +262,19 @@ Engine::Routine SocialAssistant::PreProcessUsers() {
 
     // The backend reads run at the same time; each answer writes only its own part of the
     // entries, so the order they arrive in does not matter.
-    Engine::RoutineHandle progress, inbox;
+    Engine::RoutineHandle progress, tournament, inbox;
     if (ServerAssistant* server = ServerAssistant::main) {
         const Engine::Ref<SocialAssistant> self(this);
         progress = server->ReadFriendGameInfo([self](const std::optional<std::string>& e, const std::optional<std::string>& d) {
             if (SocialAssistant* s = self.get()) s->CBRequestFriendsData(e, d);
         });
+        tournament = RefreshTournamentInfo();
         inbox = server->ReadMessageBox([self](const std::optional<std::string>& e, const std::optional<std::string>& d) {
             if (SocialAssistant* s = self.get()) s->CBRequestMessageBox(e, d);
         });
     }
     if (progress) co_await progress;
+    if (tournament) co_await tournament;
     if (inbox) co_await inbox;
     RefreshNPCData();
 }
@@ -438,37 +441,5 @@ std::string SocialAssistant::RandomNpcIcon() const {
     if (npc_icon.empty()) return {};
     return npc_icon[static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(npc_icon.size())))];
 }
-
-// ---- rankings -------------------------------------------------------------------------------------
-std::vector<std::string> SocialAssistant::GetRankScoreList(int level) const {
-    std::vector<std::pair<std::string, int>> scored;
-    for (const auto& [id, user] : gameusers) {
-        const auto& scores = user.Scores();
-        if (auto it = scores.find(level); it != scores.end()) scored.emplace_back(id, it->second);
-    }
-    std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    std::vector<std::string> ids;
-    for (auto& [id, score] : scored) ids.push_back(std::move(id));
-    return ids;
-}
-
-int SocialAssistant::GetScoreRank(const std::string& fbid, int level) const {
-    const std::vector<std::string> list = GetRankScoreList(level);
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i] == fbid) return static_cast<int>(i) + 1;
-    return 9999;
-}
-
-int SocialAssistant::GetTournamentScore(const std::string& id) const {
-    const Users* user = gameusers.Find(id);
-    if (!user) return 0;
-    const auto& scores = user->Scores();
-    auto it = scores.find(0);
-    return it == scores.end() ? 0 : it->second;
-}
-
-std::vector<std::string> SocialAssistant::GetTournamentRankList() const { return GetRankScoreList(0); }
-
-int SocialAssistant::GetTournamentRank(const std::string& fbid) const { return GetScoreRank(fbid, 0); }
 
 }  // namespace Kestrel

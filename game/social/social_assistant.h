@@ -155,9 +155,40 @@ public:
     std::vector<std::string> GetRankScoreList(int level) const;
     // 1-based place of `fbid` in that list, or 9999.
     int GetScoreRank(const std::string& fbid, int level) const;
+    // Signed in, and a friend who plays has a score on `level`.
+    bool IsBeatableScore(int level) const;
+    // A friend who plays is at `level` now.
+    bool IsBeatableLevel(int level) const;
+    // The first friend who plays below the player on `level` (the one just overtaken), skipping
+    // companions; "" when there is none or the player has no score there.
+    std::string GetBeatScoreFriend(int level) const;
+    // One of the friends who play standing at `level`, drawn uniformly; "" for none.
+    std::string GetRankLevelList(int level) const;
     int GetTournamentScore(const std::string& id) const;
+    // The current turn (entry 0) and the previous one (entry -1), best first, ties in table order.
     std::vector<std::string> GetTournamentRankList() const;
     int GetTournamentRank(const std::string& fbid) const;
+    std::vector<std::string> GetTournamentRankListLast() const;
+    int GetTournamentRankLast(const std::string& fbid) const;
+    // A friend who plays took part in the previous turn.
+    bool IsExistTournamentLastScores() const;
+    // Clears both tournament entries of the player and of everyone but the companions, whose
+    // entries stand for the companions' play of every turn.
+    void InitTournamentScores();
+    // Reads the turn's scores from the backend into the table; none when nothing was asked.
+    Engine::RoutineHandle RefreshTournamentInfo();
+    // Before the turn's end the configured turn's scores go to entry 0 and the turn before's to
+    // entry -1; from the end on, the configured turn's go to entry -1 and the rest is ignored.
+    void CBRequestTournamentData(const std::optional<std::string>& error, const std::optional<std::string>& data);
+    // After a won level whose score beat the player's best (already stored): which friends were
+    // overtaken, raising the beat pages' flags; returns the player's new rank on `level`.
+    int BeatChecks(int level, int oldRank);
+
+    // ---- the tournament -------------------------------------------------------------------------
+    // The tournament entry: the sign-in request for a guest; otherwise the turn the player takes
+    // part in follows the configured one, the scores are read, and the tournament page or its
+    // result page opens (or nothing, when no turn runs).
+    Engine::Routine OnStartTournament();
 
 private:
     // Deletes `msgs` from the backend; `confirmed` runs, as soon as the answer is in, with those

@@ -8,6 +8,7 @@
 
 #include "engine/json_full.h"
 #include "server/admin/episode_publisher.h"
+#include "server/admin/tournament_turns.h"
 #include "server/content/episode_files.h"
 #include "server/devsocial/dev_social.h"
 #include "server/store/store.h"
@@ -82,6 +83,19 @@ void PutVersion(Store& store, const std::string& title, const std::string& platf
     store.PutItem(kVersionTable, {title, platform}, Engine::ToCompactJson(item));
 }
 
+int IntOption(const std::string& text, const char* name, int least) {
+    size_t used = 0;
+    long long n = 0;
+    try {
+        n = std::stoll(text, &used);
+    } catch (...) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size() || n < least || n > INT32_MAX)
+        throw std::runtime_error(std::string(name) + " needs a whole number from " + std::to_string(least));
+    return static_cast<int>(n);
+}
+
 std::string RequireString(const Json& obj, const char* member, const std::string& where) {
     auto it = obj.find(member);
     if (it == obj.end() || !it->is_string()) throw std::runtime_error(where + ": '" + member + "' must be a text");
@@ -104,6 +118,12 @@ const char* const kAdminUsage =
     "  tokens purge                                       removes expired tokens\n"
     "  version set TITLE PLATFORM [Member=Value ...] [--file ITEM.json]\n"
     "  version show TITLE PLATFORM\n"
+    "  tournament set TITLE PLATFORM --turn N (--end yyyy-MM-ddTHH:mm:ss.fffZ | --ends-in PERIOD) [--time S]\n"
+    "                     announces turn N of the friends' tournament, ending then, with S seconds\n"
+    "                     of play (default: the last turn's, else 60)\n"
+    "  tournament advance TITLE PLATFORM --every PERIOD [--time S]\n"
+    "                     starts the next turn when the current one has ended, ending on the\n"
+    "                     schedule (PERIOD: 3600, 90m, 12h, 7d, 1w, hourly, daily, weekly)\n"
     "  episode publish FILE.ep --content DIR [--title plumtide] [--platform LinuxPlayer]\n"
     "                     copies an episode made by plumtide-levels pack into DIR/TITLE/episode/\n"
     "                     and announces its version in the version item's Episode member\n"
@@ -235,6 +255,43 @@ int RunAdminCommand(Store& store, const std::vector<std::string>& args, std::ist
                 return 1;
             }
             out << *item << "\n";
+            return 0;
+        }
+        if (is({"tournament", "set"})) {
+            Args a = Split(args, 2, {});
+            if (a.positional.size() != 2) throw std::runtime_error("tournament set TITLE PLATFORM --turn N --end UTC");
+            const std::string* turnText = a.Option("--turn");
+            const std::string* end = a.Option("--end");
+            const std::string* endsIn = a.Option("--ends-in");
+            if (!turnText || (!end == !endsIn)) throw std::runtime_error("tournament set needs --turn and one of --end, --ends-in");
+            TournamentTurn t;
+            t.turn = IntOption(*turnText, "--turn", 0);
+            std::optional<int64_t> endMs;
+            if (end) {
+                endMs = ParseUtcMs(*end);
+                if (!endMs) throw std::runtime_error("--end must look like 2026-03-12T00:00:00.000Z");
+            } else {
+                const std::optional<int64_t> period = ParsePeriodMs(*endsIn);
+                if (!period) throw std::runtime_error("--ends-in must be a period such as 3600, 12h or 7d");
+                endMs = NowMs() + *period;
+            }
+            t.endMs = *endMs;
+            const std::optional<TournamentTurn> old = ReadTournament(store, a.positional[0], a.positional[1]);
+            t.time = a.Option("--time") ? IntOption(*a.Option("--time"), "--time", 1) : old ? old->time : 60;
+            WriteTournament(store, a.positional[0], a.positional[1], t);
+            out << *store.GetItem(kVersionTable, {a.positional[0], a.positional[1]}) << "\n";
+            return 0;
+        }
+        if (is({"tournament", "advance"})) {
+            Args a = Split(args, 2, {});
+            if (a.positional.size() != 2) throw std::runtime_error("tournament advance TITLE PLATFORM --every PERIOD");
+            const std::string* every = a.Option("--every");
+            const std::optional<int64_t> period = every ? ParsePeriodMs(*every) : std::nullopt;
+            if (!period) throw std::runtime_error("tournament advance needs --every PERIOD (3600, 12h, 7d, weekly ...)");
+            const int time = a.Option("--time") ? IntOption(*a.Option("--time"), "--time", 1) : -1;
+            const bool advanced = AdvanceTournament(store, a.positional[0], a.positional[1], *period, time, NowMs());
+            if (!advanced) out << "the current turn still runs\n";
+            if (auto item = store.GetItem(kVersionTable, {a.positional[0], a.positional[1]})) out << *item << "\n";
             return 0;
         }
         if (is({"episode", "publish"})) {

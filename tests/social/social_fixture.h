@@ -98,13 +98,29 @@ public:
     bool refuseWrites = false;             // every batch write is refused
     std::vector<std::string> bodies;
     std::atomic<int> cloudSaves{0};
+    std::vector<Json> tournament;  // UserTournament items: FbId, Turn, TopScore
+    Json versionItem;              // the version item a read answers, when set
 
 private:
     Json Handle(const Json& in) {
         if (!in.is_object()) return Json::object();
         const std::string op = in.value("operation", "");
         const Json& p = in["payload"];
-        if (op == "batchgetitem") {
+        if (op == "batchgetitem" && p["RequestItems"].contains("UserTournament")) {
+            Json list = Json::array();
+            for (const Json& key : p["RequestItems"]["UserTournament"]["Keys"])
+                for (const Json& item : tournament)
+                    if (item["FbId"] == key["FbId"] && item["Turn"] == key["Turn"]) list.push_back(item);
+            return {{"Responses", {{"UserTournament", list}}}, {"UnprocessedKeys", Json::object()}};
+        }
+        if (op == "create" && p.value("TableName", "") == "UserTournament") {
+            const Json& item = p["Item"];
+            std::erase_if(tournament, [&](const Json& t) { return t["FbId"] == item["FbId"] && t["Turn"] == item["Turn"]; });
+            tournament.push_back({{"FbId", item["FbId"]}, {"Turn", item["Turn"]}, {"TopScore", item["TopScore"]}});
+            return Json::object();
+        }
+        if (op == "read" && !versionItem.is_null()) return {{"Item", versionItem}};
+        if (op == "batchgetitem" && p["RequestItems"].contains("UserGameInfo")) {
             Json list = Json::array();
             for (const Json& key : p["RequestItems"]["UserGameInfo"]["Keys"])
                 if (auto it = gameInfo.find(key["FbId"].get<std::string>()); it != gameInfo.end()) list.push_back(it->second);
