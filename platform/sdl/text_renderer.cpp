@@ -104,6 +104,15 @@ int TextRenderer::UnknownGlyphs(std::string_view text, const TextStyle& style) {
     return unknown;
 }
 
+TextRenderer::Extent TextRenderer::Measure(std::string_view text, const TextStyle& style) {
+    PangoLayout* layout = MakeLayout(text, style);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    Extent e{pango_layout_get_line_count(layout), logical.height};
+    g_object_unref(layout);
+    return e;
+}
+
 void TextRenderer::DropAllIfFontsChanged() {
     if (fontsRevision_ == Engine::Fonts::revision()) return;
     fontsRevision_ = Engine::Fonts::revision();

@@ -79,6 +79,12 @@ public:
                          TextPlacement* placement = nullptr);
     // How many characters of `text` no font asked for has (drawn as boxes).
     static int UnknownGlyphs(std::string_view text, const TextStyle& style);
+    // The lines `text` takes and their height in pixels, laid out as it would be drawn.
+    struct Extent {
+        int lines = 0;
+        int height = 0;
+    };
+    static Extent Measure(std::string_view text, const TextStyle& style);
 
 private:
     struct Entry {

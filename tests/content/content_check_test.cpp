@@ -3,6 +3,7 @@
 // shows. A name that exists nowhere would otherwise show up only when a player reaches it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,7 +15,10 @@
 
 #include "engine/application.h"
 #include "engine/content_assistant.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "game/shell/localization_assistant.h"
+#include "game/shell/localized_text.h"
 #include "engine/json_full.h"
 #include "game/shell/page_names.h"
 #include "game/shell/page_table.h"
@@ -287,6 +291,55 @@ TEST_F(ContentCheck, EveryPhraseIsDrawnWithRealGlyphs) {
         for (const auto& [key, text] : localization->phrases)
             EXPECT_EQ(Platform::TextRenderer::UnknownGlyphs(text, {}), 0)
                 << Engine::SystemLanguageName(language) << " \"" << key << "\": " << text;
+    }
+    localization->LearnLanguage(before);
+}
+
+// A text laid out as the renderer draws it: at its size, or smaller (by tenths, down to half) while
+// it is taller than its box.
+Platform::TextRenderer::Extent Drawn(const std::string& text, Platform::TextStyle style, float boxHeight) {
+    const float smallest = style.sizePx * 0.5f;
+    auto e = Platform::TextRenderer::Measure(text, style);
+    while (e.height > boxHeight + 0.5f && std::round(style.sizePx * 0.9f) >= smallest) {
+        style.sizePx = std::round(style.sizePx * 0.9f);
+        e = Platform::TextRenderer::Measure(text, style);
+    }
+    return e;
+}
+
+// Each keyed text of the pages must fit its box in every language as its English does: as drawn,
+// no taller than the box, and on one line where the English is (a caption that wraps spills out
+// of its button).
+TEST_F(ContentCheck, EveryPageTextFitsItsBoxInEveryLanguage) {
+    LocalizationAssistant* localization = LocalizationAssistant::main;
+    ASSERT_TRUE(localization);
+    std::vector<LocalizedText*> texts;
+    fx.scene.Get<UIAssistant>()->gameObject->GetComponentsInChildren(texts, true);
+    ASSERT_FALSE(texts.empty());
+    const auto english = ReadPhrases(Engine::SystemLanguage::English);
+    const Engine::SystemLanguage before = localization->current_language;
+    for (Engine::SystemLanguage language : localization->languages) {
+        if (language == Engine::SystemLanguage::English) continue;
+        localization->LearnLanguage(language);
+        for (LocalizedText* keyed : texts) {
+            const Engine::Text* text = keyed->text.get();
+            const auto* rt = text ? dynamic_cast<const Engine::RectTransform*>(text->transform) : nullptr;
+            auto en = english.find(keyed->key);
+            if (!rt || en == english.end()) continue;
+            const Engine::Rect box = rt->rect();
+            if (box.width < 1 || box.height < 1) continue;
+            Platform::TextStyle style;
+            style.sizePx = static_cast<float>(text->fontSize);
+            style.bold = text->bold;
+            style.wrapWidth = static_cast<int>(box.width);
+            const auto base = Drawn(en->second, style, box.height);
+            if (base.height > box.height + 0.5f) continue;  // the English itself does not fit
+            const auto own = Drawn((*localization)[keyed->key], style, box.height);
+            const bool fits = own.height <= box.height + 0.5f && (base.lines > 1 || own.lines == 1);
+            EXPECT_TRUE(fits) << Engine::SystemLanguageName(language) << " \"" << keyed->key << "\" (" << (*localization)[keyed->key]
+                              << ") takes " << own.lines << " lines, " << own.height << " px in a box " << box.width << " x "
+                              << box.height << " at " << text->gameObject->name;
+        }
     }
     localization->LearnLanguage(before);
 }
