@@ -215,15 +215,19 @@ std::vector<Named> TablePhraseKeys(const std::vector<std::pair<std::string, std:
         keys.push_back({"item_" + id + "_description", "config/shop.json"});
     }
     for (const Json& c : shop["costumes"]) keys.push_back({"costume_" + c["goodId"].get<std::string>(), "config/shop.json"});
-    for (const Json& b : ReadConfig("config/boosters.json")["startBoosters"])
+    const Json boosters = ReadConfig("config/boosters.json");
+    for (const Json& b : boosters["startBoosters"])
         keys.push_back({"pack_" + b["boosterItemId"].get<std::string>(), "config/boosters.json"});
-    for (const Json& a : ReadConfig("config/achievements.json")["aItems"]) {
+    const Json achievements = ReadConfig("config/achievements.json");
+    for (const Json& a : achievements["aItems"]) {
         keys.push_back({"achievement_title_" + a["category"].get<std::string>(), "config/achievements.json"});
         keys.push_back({"achievement_content_" + a["category"].get<std::string>(), "config/achievements.json"});
     }
-    for (const Json& q : ReadConfig("config/quests.json")["qItems"])
+    const Json quests = ReadConfig("config/quests.json");
+    for (const Json& q : quests["qItems"])
         keys.push_back({"achievement_content_" + q["category"].get<std::string>(), "config/quests.json"});
-    for (const Json& a : ReadConfig("config/house_ads.json")["adverts"]) {
+    const Json adverts = ReadConfig("config/house_ads.json");
+    for (const Json& a : adverts["adverts"]) {
         keys.push_back({"house_ad_" + a["id"].get<std::string>() + "_title", "config/house_ads.json"});
         keys.push_back({"house_ad_" + a["id"].get<std::string>() + "_text", "config/house_ads.json"});
     }

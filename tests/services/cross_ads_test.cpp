@@ -140,6 +140,7 @@ private:
 };
 
 TEST_F(CrossAds, TheListIsReadFromTheOneLinkEntries) {
+    const std::string tooDeep(200, '[');  // outlives the cases that point into it
     struct Case {
         const char* what;
         const char* text;
@@ -155,7 +156,7 @@ TEST_F(CrossAds, TheListIsReadFromTheOneLinkEntries) {
         {"an empty object", "{}", {}},
         {"a list", "[]", {}},
         {"not JSON", "OneLink", {}},
-        {"too deep", std::string(200, '[').c_str(), {}},
+        {"too deep", tooDeep.c_str(), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
