@@ -104,6 +104,8 @@ int RunWindowed(const App::Options& o) {
     HouseAdverts adverts;
     SocialNetworkLayer social;
     std::unique_ptr<Platform::DesktopServices> services = OpenDesktopServices(platform);
+    // Each start follows the desktop's language (the game's texts fall back to English).
+    Engine::Application::systemLanguage = Engine::SystemLanguageFromEnvironment();
     Engine::World world;
     App::WindowedGame game(o);
     if (!game.Start(world, &error)) {
@@ -139,6 +141,8 @@ int RunScreenshot(const App::Options& o) {
     HouseAdverts adverts;
     SocialNetworkLayer social;
     std::unique_ptr<Platform::DesktopServices> services = OpenDesktopServices(platform);
+    // Each start follows the desktop's language (the game's texts fall back to English).
+    Engine::Application::systemLanguage = Engine::SystemLanguageFromEnvironment();
     Engine::World world;
     App::WindowedGame game(o);
     if (!game.Start(world, &error)) {

@@ -1,6 +1,7 @@
 #include "engine/application.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -189,6 +190,88 @@ void Application::SetSystemCopyBuffer(const std::string& text) {
         clipboardSetter(text);
     else
         clipboard_ = text;
+}
+
+}  // namespace Kestrel::Engine
+
+namespace Kestrel::Engine {
+namespace {
+struct LanguageEntry {
+    SystemLanguage language;
+    std::string_view name;
+    std::string_view code;  // ISO 639-1, "" where a locale alone cannot tell it
+};
+constexpr LanguageEntry kLanguages[] = {
+    {SystemLanguage::Afrikaans, "Afrikaans", "af"},   {SystemLanguage::Arabic, "Arabic", "ar"},
+    {SystemLanguage::Basque, "Basque", "eu"},         {SystemLanguage::Belarusian, "Belarusian", "be"},
+    {SystemLanguage::Bulgarian, "Bulgarian", "bg"},   {SystemLanguage::Catalan, "Catalan", "ca"},
+    {SystemLanguage::Chinese, "Chinese", ""},         {SystemLanguage::Czech, "Czech", "cs"},
+    {SystemLanguage::Danish, "Danish", "da"},         {SystemLanguage::Dutch, "Dutch", "nl"},
+    {SystemLanguage::English, "English", "en"},       {SystemLanguage::Estonian, "Estonian", "et"},
+    {SystemLanguage::Faroese, "Faroese", "fo"},       {SystemLanguage::Finnish, "Finnish", "fi"},
+    {SystemLanguage::French, "French", "fr"},         {SystemLanguage::German, "German", "de"},
+    {SystemLanguage::Greek, "Greek", "el"},           {SystemLanguage::Hebrew, "Hebrew", "he"},
+    {SystemLanguage::Hungarian, "Hungarian", "hu"},   {SystemLanguage::Icelandic, "Icelandic", "is"},
+    {SystemLanguage::Indonesian, "Indonesian", "id"}, {SystemLanguage::Italian, "Italian", "it"},
+    {SystemLanguage::Japanese, "Japanese", "ja"},     {SystemLanguage::Korean, "Korean", "ko"},
+    {SystemLanguage::Latvian, "Latvian", "lv"},       {SystemLanguage::Lithuanian, "Lithuanian", "lt"},
+    {SystemLanguage::Norwegian, "Norwegian", "nb"},   {SystemLanguage::Polish, "Polish", "pl"},
+    {SystemLanguage::Portuguese, "Portuguese", "pt"}, {SystemLanguage::Romanian, "Romanian", "ro"},
+    {SystemLanguage::Russian, "Russian", "ru"},       {SystemLanguage::SerboCroatian, "SerboCroatian", "sh"},
+    {SystemLanguage::Slovak, "Slovak", "sk"},         {SystemLanguage::Slovenian, "Slovenian", "sl"},
+    {SystemLanguage::Spanish, "Spanish", "es"},       {SystemLanguage::Swedish, "Swedish", "sv"},
+    {SystemLanguage::Thai, "Thai", "th"},             {SystemLanguage::Turkish, "Turkish", "tr"},
+    {SystemLanguage::Ukrainian, "Ukrainian", "uk"},   {SystemLanguage::Vietnamese, "Vietnamese", "vi"},
+    {SystemLanguage::ChineseSimplified, "ChineseSimplified", ""},
+    {SystemLanguage::ChineseTraditional, "ChineseTraditional", ""},
+    {SystemLanguage::Unknown, "Unknown", ""},
+};
+}  // namespace
+
+std::string_view SystemLanguageName(SystemLanguage language) {
+    for (const LanguageEntry& e : kLanguages)
+        if (e.language == language) return e.name;
+    return "Unknown";
+}
+
+bool ParseSystemLanguage(std::string_view name, SystemLanguage& out) {
+    for (const LanguageEntry& e : kLanguages)
+        if (e.name == name) {
+            out = e.language;
+            return true;
+        }
+    return false;
+}
+
+SystemLanguage SystemLanguageOfLocale(std::string_view locale) {
+    // "ll_CC.codeset@modifier": the language is what comes before the first of "_.@-".
+    const std::string_view code = locale.substr(0, locale.find_first_of("_.@-"));
+    if (code == "C" || code == "POSIX") return SystemLanguage::English;
+    std::string lower(code);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "zh") {
+        const bool traditional = locale.find("TW") != std::string_view::npos || locale.find("HK") != std::string_view::npos ||
+                                 locale.find("Hant") != std::string_view::npos;
+        return traditional ? SystemLanguage::ChineseTraditional : SystemLanguage::ChineseSimplified;
+    }
+    if (lower == "nn" || lower == "no") return SystemLanguage::Norwegian;
+    if (lower.empty()) return SystemLanguage::Unknown;
+    for (const LanguageEntry& e : kLanguages)
+        if (!e.code.empty() && e.code == lower) return e.language;
+    return SystemLanguage::Unknown;
+}
+
+SystemLanguage SystemLanguageFromEnvironment() {
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value) continue;
+        std::string_view v(value);
+        // LANGUAGE is a list of preferences, "ko:en"; the first one counts.
+        v = v.substr(0, v.find(':'));
+        if (v.empty()) continue;
+        return SystemLanguageOfLocale(v);
+    }
+    return SystemLanguage::English;
 }
 
 }  // namespace Kestrel::Engine

@@ -16,7 +16,24 @@ class NetworkProbe;
 
 enum class RuntimePlatform { LinuxPlayer, LinuxEditor, Android, IPhonePlayer, WindowsPlayer, OSXPlayer };
 enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
-enum class SystemLanguage { English, Korean, Japanese, Chinese, German, French, Spanish, Russian, Other };
+// The system's languages, numbered as the platforms number them (stored and compared by number).
+enum class SystemLanguage {
+    Afrikaans = 0, Arabic, Basque, Belarusian, Bulgarian, Catalan, Chinese, Czech, Danish, Dutch,
+    English = 10, Estonian, Faroese, Finnish, French, German, Greek, Hebrew, Hungarian, Icelandic,
+    Indonesian = 20, Italian, Japanese, Korean, Latvian, Lithuanian, Norwegian, Polish, Portuguese, Romanian,
+    Russian = 30, SerboCroatian, Slovak, Slovenian, Spanish, Swedish, Thai, Turkish, Ukrainian, Vietnamese,
+    ChineseSimplified = 40, ChineseTraditional, Unknown
+};
+// "English", "Korean" ...: the names language files and settings use.
+std::string_view SystemLanguageName(SystemLanguage language);
+// The language of a name (exact, as SystemLanguageName gives it); false for any other text.
+bool ParseSystemLanguage(std::string_view name, SystemLanguage& out);
+// The language of a POSIX locale or language code ("ko_KR.UTF-8", "de", "pt_BR"); Unknown when
+// none matches, English for "C" and "POSIX".
+SystemLanguage SystemLanguageOfLocale(std::string_view locale);
+// The desktop's language from the environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG, the first
+// one set); English when none is set.
+SystemLanguage SystemLanguageFromEnvironment();
 
 class Application {
 public:

@@ -6,6 +6,7 @@
 #include "engine/game_object.h"
 #include "engine/tween.h"
 #include "engine/ui/graphic.h"
+#include "game/shell/localization_assistant.h"
 #include "game/utils/enum_common.h"
 #include "game/board/level_profile.h"
 #include "game/shell/behaviour_params.h"
@@ -50,6 +51,10 @@ void SessionLabel::OnEnable() {
 void SessionLabel::LateUpdate() {
     Engine::Text* t = text.get();
     if (!t) return;
+    if (!formatKey.empty() && (formatSeen_ != LocalizationAssistant::revision() || formatSeen_ == 0)) {
+        formatSeen_ = LocalizationAssistant::revision();
+        if (LocalizationAssistant::main) format = LocalizationAssistant::Text(formatKey);
+    }
     const int number = Number();
     if (!made_ || value != madeValue_ || number != madeNumber_ || format != madeFormat_) {
         madeText_ = TextFor(number);
@@ -73,7 +78,7 @@ bool SessionLabel::Build(Engine::GameObject& element, const Engine::Json& params
     BehaviourParams p(element, params, error);
     std::string name = "Moves";
     auto* label = element.AddComponent<SessionLabel>();
-    if (!p.Text("value", name) || !p.Text("format", label->format)) return false;
+    if (!p.Text("value", name) || !p.Text("format", label->format) || !p.Text("formatKey", label->formatKey)) return false;
     if (name == "Moves")
         label->value = Value::Moves;
     else if (name == "Time")

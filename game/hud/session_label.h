@@ -2,6 +2,7 @@
 // A label of the level pages that follows one number of the session: the moves left, the seconds
 // left (as m:ss), the score, or the level's number, written into a format whose "{0}" stands for
 // the number.
+#include <cstdint>
 #include <string>
 
 #include "engine/component.h"
@@ -20,6 +21,8 @@ public:
     enum class Value { Moves, Time, Score, Level, Limit };
     Value value = Value::Moves;
     std::string format = "{0}";
+    // When set, `format` is this phrase in the language in use (and follows it).
+    std::string formatKey;
     Engine::Ref<Engine::Text> text;
 
     // The label's text for the session's present state.
@@ -28,11 +31,13 @@ public:
     void OnEnable() override;
     void LateUpdate() override;
 
-    // {"type": "SessionLabel", "value": "Moves|Time|Score|Level|Limit", "format": "Level {0}"}
+    // {"type": "SessionLabel", "value": "Moves|Time|Score|Level|Limit", "format": "Level {0}",
+    //  "formatKey": "level_number"}
     static bool Build(Engine::GameObject& element, const Engine::Json& params, std::string* error);
 
 private:
     int shown_ = -1;
+    uint64_t formatSeen_ = 0;
     // The last text made, and what it was made from: a label asks every frame, the number
     // changes now and then.
     bool made_ = false;

@@ -5,6 +5,7 @@
 #include "engine/date_time.h"
 #include "engine/game_object.h"
 #include "engine/ui/graphic.h"
+#include "game/shell/localization_assistant.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/project_parameters.h"
 #include "game/profile/user_profile.h"
@@ -29,7 +30,7 @@ std::string Clock(int seconds) {
 
 std::string LifeTimeLabel::Describe(int secondsToNext, bool full, bool unlimited) {
     if (unlimited) return "\xE2\x88\x9E " + Clock(secondsToNext);
-    return full ? "Full" : Clock(secondsToNext);
+    return full ? LocalizationAssistant::Text("lives_full") : Clock(secondsToNext);
 }
 
 void LifeTimeLabel::Awake() { text = gameObject->GetComponent<Engine::Text>(); }
@@ -57,7 +58,7 @@ void CurrentLevelLabel::Update() {
     Engine::Text* label = text.get();
     if (!p || !label || p->current_level == shown_) return;
     shown_ = p->current_level;
-    label->text = "Level " + std::to_string(shown_);
+    label->text = LocalizationAssistant::Format("level_number", shown_);
 }
 
 }  // namespace Kestrel

@@ -6,6 +6,7 @@
 #include "engine/game_object.h"
 #include "engine/rendering.h"
 #include "engine/world.h"
+#include "game/shell/localization_assistant.h"
 #include "game/board/field_background.h"
 #include "game/board/gate_way_stage.h"
 #include "game/map/level_button.h"
@@ -62,7 +63,8 @@ void MapLocation::CreateButtons() {
             const Engine::DateTime when = NextLevelsDate::nextTimeLevels;
             char date[32];
             std::snprintf(date, sizeof date, "%04d-%02d-%02d", when.Year(), when.Month(), when.Day());
-            text->text = when == Engine::DateTime::MinValue() ? "More levels soon!" : std::string("New levels\n") + date;
+            text->text = when == Engine::DateTime::MinValue() ? LocalizationAssistant::Text("more_levels_soon")
+                                                              : LocalizationAssistant::Format("new_levels_on", date);
         }
     std::vector<GateWayStage*> gateways;
     gameObject->GetComponentsInChildren(gateways, true);

@@ -11,7 +11,8 @@
 #include "game/rewards/achievement_type.h"
 #include "game/rewards/achievements_assistant.h"
 #include "game/rewards/reward_services.h"
-#include "game/rewards/reward_texts.h"
+#include "game/shell/localization_assistant.h"
+#include "game/shell/localized_text.h"
 #include "game/rewards/reward_widgets.h"
 #include "game/shell/behaviour_params.h"
 
@@ -59,7 +60,8 @@ void MakeParts(Achievements& a, Engine::GameObject& row) {
     auto* claimImage = W::AddImage(*claim, a.bntImages[0], true);
     claimImage->preserveAspect = false;
     claimImage->type = Engine::Image::Type::Sliced;
-    W::AddText(*W::Child(*claim, "label", {0, 2}, {140, 60}), "Claim", 26, kWhite, true);
+    Engine::Text* claimLabel = W::AddText(*W::Child(*claim, "label", {0, 2}, {140, 60}), "Claim", 26, kWhite, true);
+    LocalizedText::Attach(*claimLabel->gameObject, "claim");
     Engine::Ref<Achievements> self(&a);
     a.bntClaim = W::AddButton(*claim, [self] {
         if (Achievements* entry = self.get()) entry->PressClaim();
@@ -95,8 +97,8 @@ void Achievements::Refresh() {
 
     const int current = service->GetCurrentCount(achType);
     const int target = service->GetTargetCount(achType);
-    if (Engine::Text* t = title.get()) t->text = RewardTexts::Get("achievement_title_" + achType);
-    if (Engine::Text* t = desc.get()) t->text = RewardTexts::Format("achievement_content_" + achType, target);
+    if (Engine::Text* t = title.get()) t->text = LocalizationAssistant::Text("achievement_title_" + achType);
+    if (Engine::Text* t = desc.get()) t->text = LocalizationAssistant::Format("achievement_content_" + achType, target);
     RewardWidgets::ShowProgress(bar.get(), text.get(), current, target);
     if (Engine::Text* t = coins.get()) {
         t->text = std::to_string(service->GetRewardCount(achType));

@@ -22,7 +22,6 @@
 #include "game/rewards/quests.h"
 #include "game/rewards/quests_assistant.h"
 #include "game/rewards/reward_life.h"
-#include "game/rewards/reward_texts.h"
 #include "game/rewards/spin_wheel.h"
 #include "game/rewards/week_bonus.h"
 #include "game/rewards/week_bonus_tab.h"
@@ -93,7 +92,6 @@ void InstallRewards(Engine::SceneContext& scene) {
     });
     scene.LoadTable("config/quests.json", true,
                     [quests](const std::string& text, std::string* error) { return quests->LoadTable(text, error); });
-    scene.LoadTable("config/reward_texts.json", true, RewardTexts::Load);
 
     // The profile exists already; a new one (cleared, or from the cloud) is bound again.
     InitializeProgress();

@@ -6,7 +6,7 @@
 #include "engine/ui/graphic.h"
 #include "game/rewards/quest_type.h"
 #include "game/rewards/quests_assistant.h"
-#include "game/rewards/reward_texts.h"
+#include "game/shell/localization_assistant.h"
 #include "game/rewards/reward_widgets.h"
 
 namespace Kestrel {
@@ -45,7 +45,7 @@ void Quests::Refresh() {
     }
     const int progress = service->GetQuestCount(qType);
     const int target = service->GetQuestTargetCount(qType);
-    if (Engine::Text* t = desc.get()) t->text = RewardTexts::Format("achievement_content_" + qType, target);
+    if (Engine::Text* t = desc.get()) t->text = LocalizationAssistant::Format("achievement_content_" + qType, target);
     RewardWidgets::ShowProgress(bar.get(), text.get(), progress, target);
 }
 

@@ -10,7 +10,7 @@
 #include "game/profile/project_parameters.h"
 #include "game/profile/user_profile.h"
 #include "game/rewards/reward_services.h"
-#include "game/rewards/reward_texts.h"
+#include "game/shell/localization_assistant.h"
 #include "game/rewards/reward_widgets.h"
 
 namespace Kestrel {
@@ -55,7 +55,7 @@ void WeekBonus::Refresh() {
     const int day = Day();
     const BundleReward* bundle = BundleOf(day);
     const UserProfile* p = RewardServices::Profile();
-    if (Engine::Text* t = label.get()) t->text = RewardTexts::Format("week_day", day + 1);
+    if (Engine::Text* t = label.get()) t->text = LocalizationAssistant::Format("week_day", day + 1);
     if (Engine::Transform* list = items.get()) {
         const int pieces = bundle ? static_cast<int>(bundle->bundle.size()) : 0;
         const auto* card = transform->isRect() ? static_cast<const Engine::RectTransform*>(transform) : nullptr;

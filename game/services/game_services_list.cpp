@@ -10,7 +10,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/world.h"
 #include "game/rewards/achievements_assistant.h"
-#include "game/rewards/reward_texts.h"
+#include "game/shell/localization_assistant.h"
 #include "game/services/service_assistant.h"
 #include "game/shell/behaviour_params.h"
 #include "game/shell/ui_build.h"
@@ -28,7 +28,7 @@ constexpr int kMinRowSlots = 9;
 std::string GameServicesList::AchievementTitle(const std::string& id) {
     if (const AchievementsAssistant* a = AchievementsAssistant::main)
         for (const auto& item : a->aItems)
-            if (!item.achID.empty() && item.achID == id) return RewardTexts::Get("achievement_title_" + item.category);
+            if (!item.achID.empty() && item.achID == id) return LocalizationAssistant::Text("achievement_title_" + item.category);
     return id;
 }
 
@@ -62,7 +62,7 @@ void GameServicesList::Refresh() {
         Engine::GameObject* state = UIBuild::Stretched(*row, "State");
         UIBuild::Rect(state)->anchorMin = {0.72f, 0};
         Engine::Text* progress =
-            UIBuild::AddText(state, r.completed ? "Done" : std::to_string(static_cast<int>(std::floor(r.percent))) + "%", 30);
+            UIBuild::AddText(state, r.completed ? LocalizationAssistant::Text("done") : std::to_string(static_cast<int>(std::floor(r.percent))) + "%", 30);
         progress->alignment = Engine::Text::Align::MiddleRight;
         progress->color = r.completed ? kDone : kInk;
     }
@@ -70,9 +70,9 @@ void GameServicesList::Refresh() {
 
     if (Engine::Text* line = best.get()) {
         const std::string board = ServiceAssistant::main ? ServiceAssistant::main->settings.leaderboardId : std::string();
-        line->text = "No level on the leaderboard yet";
+        line->text = LocalizationAssistant::Text("leaderboard_empty");
         for (const Engine::LeaderboardScore& s : services.leaderboards())
-            if (s.board == board) line->text = "Best level on the leaderboard: " + std::to_string(s.best);
+            if (s.board == board) line->text = LocalizationAssistant::Format("leaderboard_best", s.best);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "game/services/game_services_list.h"
 #include "game/services/notification_assistant.h"
 #include "game/services/service_assistant.h"
+#include "game/services/language_choice.h"
 #include "game/services/settings_toggle.h"
 #include "game/services/slider_value_from_memory.h"
 #include "game/services/tracking_assistant.h"
@@ -105,6 +106,8 @@ void InstallServices(Engine::SceneContext& scene) {
     });
 
     PageTable::RegisterBehaviour("SettingsToggle", SettingsToggle::Build);
+    PageTable::RegisterBehaviour("LanguageToggle", LanguageToggle::Build);
+    PageTable::RegisterBehaviour("LanguageDropdown", LanguageDropdown::Build);
     PageTable::RegisterBehaviour("SliderValueFromMemory", SliderValueFromMemory::Build);
     PageTable::RegisterBehaviour("CrossAdsPanel", CrossAdsPanel::Build);
     PageTable::RegisterBehaviour("GameServicesList", GameServicesList::Build);

@@ -2,7 +2,7 @@
 
 #include "engine/services/notification_service.h"
 #include "game/profile/kestrel_prefs.h"
-#include "game/rewards/reward_texts.h"
+#include "game/shell/localization_assistant.h"
 #include "game/utils/enum_common.h"
 
 namespace Kestrel {
@@ -26,8 +26,8 @@ void NotificationAssistant::SendNotification(NotiType id, double delay) {
     Engine::NotificationRequest request;
     request.kind = Utils::EnumCommon::ToString(id);
     request.id = static_cast<int>(id);
-    request.title = RewardTexts::Get("notification");
-    request.text = RewardTexts::Get(request.kind);
+    request.title = LocalizationAssistant::Text("notification");
+    request.text = LocalizationAssistant::Text(request.kind);
     request.smallIcon = "icon_res";
     request.delaySeconds = delay;
     Engine::NotificationService& service = Engine::NotificationService::main();

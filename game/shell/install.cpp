@@ -6,6 +6,7 @@
 #include "engine/ui/event_system.h"
 #include "game/shell/audio_assistant.h"
 #include "game/shell/c_panel.h"
+#include "game/shell/localization_assistant.h"
 #include "game/shell/page_table.h"
 #include "game/shell/sync_pages.h"
 #include "game/shell/ui_assistant.h"
@@ -32,6 +33,11 @@ void InstallShell(Engine::SceneContext& scene) {
     root->AddComponent<Engine::Canvas>();
     UIAssistant* ui = root->AddComponent<UIAssistant>();
     scene.controllers.Add(ui);
+    LocalizationAssistant::Settings languages;
+    scene.LoadTable("config/languages.json", true, [&languages](const std::string& text, std::string* error) {
+        return languages.Read(text, error);
+    });
+    scene.AddController<LocalizationAssistant>("LocalizationAssistant")->Configure(languages);
     scene.AddController<AudioAssistant>("AudioAssistant");
     scene.AddController<Engine::EventSystem>("EventSystem");
     RegisterActions();

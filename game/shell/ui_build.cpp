@@ -5,6 +5,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/world.h"
 #include "game/profile/item_counter.h"
+#include "game/shell/localization_assistant.h"
+#include "game/shell/localized_text.h"
 
 namespace Kestrel::UIBuild {
 namespace {
@@ -46,6 +48,12 @@ Engine::Text* AddText(Engine::GameObject* go, const std::string& text, int fontS
     label->text = text;
     label->fontSize = fontSize;
     label->bold = true;
+    return label;
+}
+
+Engine::Text* AddLocalizedText(Engine::GameObject* go, const std::string& key, int fontSize) {
+    Engine::Text* label = AddText(go, LocalizationAssistant::Text(key), fontSize);
+    LocalizedText::Attach(*go, key);
     return label;
 }
 

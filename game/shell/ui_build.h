@@ -31,6 +31,8 @@ Engine::GameObject* Placed(Engine::GameObject& parent, const std::string& name, 
 // An image keeping its picture's aspect.
 Engine::Image* AddImage(Engine::GameObject* go, const std::string& sprite, bool raycast, Engine::Color color = {});
 Engine::Text* AddText(Engine::GameObject* go, const std::string& text, int fontSize);
+// A text showing the phrase of `key` in the language in use, and following it.
+Engine::Text* AddLocalizedText(Engine::GameObject* go, const std::string& key, int fontSize);
 ItemMask* AddMask(Engine::GameObject* go, ItemMask::ComparisonOperator op, int value);
 // The owner's button, or a new one (the page file gives the look, the behaviour the action),
 // set to call `onClick`; returns the listener's token.

@@ -13,6 +13,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "game/shell/localized_text.h"
 
 namespace Kestrel::UIElements {
 namespace {
@@ -229,6 +230,9 @@ bool AddText(Engine::GameObject& go, const Json& o, std::string* error) {
     auto a = aligns.find(align);
     if (a == aligns.end()) return Fail(error, "unknown alignment \"" + align + "\"");
     text->alignment = a->second;
+    std::string key;
+    if (!ReadText(o, "key", key, error)) return false;
+    if (!key.empty()) LocalizedText::Attach(go, std::move(key));
     return true;
 }
 

@@ -5,8 +5,10 @@
 //   "image":  {"sprite": "UIPanel", "color": "#ffffff" | [r, g, b, a], "type": "Simple|Sliced|Filled",
 //              "fillMethod": "Horizontal|Vertical|Radial360", "fillAmount": 1, "preserveAspect": false,
 //              "raycastTarget": true}
-//   "text":   {"text": "Moves", "fontSize": 32, "alignment": "MiddleCenter", "bold": false, "outline": false,
-//              "color": "#ffffff", "font": ""}
+//   "text":   {"text": "Moves", "key": "moves", "fontSize": 32, "alignment": "MiddleCenter", "bold": false,
+//              "outline": false, "color": "#ffffff", "font": ""}
+//             with a "key", the text shown is the key's phrase in the language in use (and follows
+//             it when the language changes); "text" is what shows without the localization
 //   "button": {"action": "ShowPage", "argument": "Pause"}   a click runs the named action
 //   "toggle": {"action": "Music", "on": "OnMark"}           the named child shows while it is on
 //   "slider": {"fill": "Fill"}                               the named child's image shows the value

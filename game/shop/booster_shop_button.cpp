@@ -5,6 +5,7 @@
 #include "engine/game_object.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
+#include "game/shell/localization_assistant.h"
 #include "game/pieces/boosters/booster_button.h"
 #include "game/profile/profile_assistant.h"
 #include "game/shell/c_panel.h"
@@ -32,7 +33,7 @@ void BoosterShopButton::OnEnable() {
     const bool unlocked = profile && profile->current_level >= limit_level;
     if (Engine::GameObject* go = active.get()) go->SetActive(unlocked);
     if (Engine::GameObject* go = inactive.get()) go->SetActive(!unlocked);
-    if (Engine::Text* label = txtLimitLevel.get()) label->text = "LV." + std::to_string(limit_level);
+    if (Engine::Text* label = txtLimitLevel.get()) label->text = LocalizationAssistant::Format("limit_level", limit_level);
     if (Engine::Button* b = button.get()) b->interactable = unlocked;
 }
 
@@ -55,11 +56,11 @@ void StoreBoosterTab::OnEnable() {
     const StoreAssistant::ItemInfo* item = StoreAssistant::main ? StoreAssistant::main->GetItemByID(selected) : nullptr;
     if (Engine::Text* t = title.get()) {
         t->gameObject->SetActive(item != nullptr);
-        if (item) t->text = item->name;
+        if (item) t->text = LocalizationAssistant::Text(item->localization_name());
     }
     if (Engine::Text* t = description.get()) {
         t->gameObject->SetActive(item != nullptr);
-        if (item) t->text = item->description;
+        if (item) t->text = LocalizationAssistant::Text(item->localization_description());
     }
     if (Engine::GameObject* go = icon.get())
         if (Engine::Image* image = go->GetComponent<Engine::Image>()) image->sprite = "Icon_" + selected;

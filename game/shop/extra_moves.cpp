@@ -4,6 +4,7 @@
 
 #include "engine/game_object.h"
 #include "engine/ui/graphic.h"
+#include "game/shell/localization_assistant.h"
 #include "game/profile/project_parameters.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/behaviour_params.h"
@@ -35,7 +36,7 @@ void ExtraMoves::Refresh() {
     if (!coins) return;
     const int32_t base = StoreAssistant::main->extraMovesBaseSeed;
     if (Engine::Text* t = price.get()) t->text = std::to_string(int64_t(base) * std::max(session->extraMoveCount, 1));
-    if (Engine::Text* t = moves.get()) t->text = "+" + std::to_string(base / 5) + " moves";
+    if (Engine::Text* t = moves.get()) t->text = LocalizationAssistant::Format("extra_moves", base / 5);
 }
 
 bool ExtraMoves::Build(Engine::GameObject& element, const Engine::Json& params, std::string* error) {

@@ -3,6 +3,7 @@
 #include "engine/game_object.h"
 #include "engine/json_full.h"
 #include "engine/ui/graphic.h"
+#include "game/shell/localization_assistant.h"
 #include "game/shell/behaviour_params.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/ui_assistant.h"
@@ -12,8 +13,9 @@ namespace Kestrel {
 void HouseAdPanel::Fill(const Engine::HouseAdvert& advert, bool rewarded) {
     rewarded_ = rewarded;
     if (Engine::Image* i = picture.get()) i->sprite = advert.picture;
-    if (Engine::Text* t = title.get()) t->text = advert.title;
-    if (Engine::Text* t = text.get()) t->text = advert.text;
+    // The game's own adverts have their texts in every language.
+    if (Engine::Text* t = title.get()) t->text = LocalizationAssistant::TextOr("house_ad_" + advert.id + "_title", advert.title);
+    if (Engine::Text* t = text.get()) t->text = LocalizationAssistant::TextOr("house_ad_" + advert.id + "_text", advert.text);
 }
 
 void HouseAdPanel::Show(int secondsLeft, bool closable) {
@@ -21,7 +23,7 @@ void HouseAdPanel::Show(int secondsLeft, bool closable) {
     if (Engine::Text* t = countdown.get()) t->text = running ? std::to_string(secondsLeft) : "";
     if (Engine::GameObject* go = timer.get()) go->SetActive(running);
     if (Engine::Text* t = note.get())
-        t->text = !rewarded_ ? "Advert" : running ? "Watch to the end for your reward" : "Reward earned! Close to collect it";
+        t->text = LocalizationAssistant::Text(!rewarded_ ? "advert" : running ? "advert_watch" : "advert_earned");
     if (Engine::GameObject* go = close.get()) go->SetActive(closable);
 }
 

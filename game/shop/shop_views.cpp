@@ -46,6 +46,13 @@ Engine::Text* Label(GameObject* go, const std::string& text, int size, Engine::C
     return t;
 }
 
+// A label showing the phrase of `key`.
+Engine::Text* KeyLabel(GameObject* go, const std::string& key, int size, Engine::Color color) {
+    Engine::Text* t = AddLocalizedText(go, key, size);
+    t->color = color;
+    return t;
+}
+
 // The price button of a card: a coin and the price.
 Engine::Text* PriceButton(GameObject& card, float width) {
     GameObject* buy = Placed(card, "Buy", {0.5f, 0}, {width - 16, 62}, {0, 10});
@@ -90,7 +97,7 @@ void BuildShopEntry(GameObject& tile, const StoreAssistant::ItemInfo& item, Card
     Sliced(inactive, "ShopCard", true)->color = kDim;
     AddImage(Placed(*inactive, "Lock", {0.5f, 0.5f}, {44, 44}, {0, 14}), "ShopLock", false);
     Engine::Text* level = Label(Placed(*inactive, "LimitLevel", {0.5f, 0.5f}, {size.width, 30}, {0, -24}), "LV.", 22, kWhiteInk);
-    Label(Placed(tile, "Name", {0.5f, 1}, {size.width - 8, kNameHeight}, {0, -6}), item.name, 18, kInk);
+    KeyLabel(Placed(tile, "Name", {0.5f, 1}, {size.width - 8, kNameHeight}, {0, -6}), item.localization_name(), 18, kInk);
 
     auto* entry = tile.AddComponent<BoosterShopButton>();
     entry->boosterItemId = item.id;
@@ -125,7 +132,7 @@ void BuildCostumeCard(GameObject& card, const StoreAssistant::Costume& costume, 
     GameObject* picture = Placed(card, "Look", {0.5f, 1}, {look, look}, {0, -8});
     AddImage(Stretched(*picture, "Avatar"), "ShopAvatar", false);
     AddImage(Stretched(*picture, "Costume"), "Costume_" + costume.goodId, false);
-    Label(Placed(card, "Name", {0.5f, 1}, {size.width - 8, 30}, {0, -look - 12}), costume.name, 19, kInk);
+    KeyLabel(Placed(card, "Name", {0.5f, 1}, {size.width - 8, 30}, {0, -look - 12}), costume.localization_name(), 19, kInk);
     GameObject* timer = Placed(card, "Timer", {0.5f, 0}, {size.width - 14, 34}, {0, 82});
     Sliced(timer, "UIBarFrame", false);
     Engine::Text* left = Label(Stretched(*timer, "RemainTime", 2), "", 18, kWhiteInk);
@@ -177,11 +184,11 @@ void BuildBundleCard(GameObject& card, const StoreAssistant::Bundle& bundle, boo
     AddImage(Placed(card, "Icon", {0.5f, 1}, {icon, icon}, {0, -34}), "Icon_" + first.id, false);
     Label(Placed(card, "Count", {0.5f, 1}, {size.width, 50}, {0, -icon - 36}), "x" + std::to_string(first.count), 40, kInk);
     if (bundle.goods.size() > 1)
-        Label(Placed(card, "More", {0.5f, 1}, {size.width, 28}, {0, -icon - 82}), "and more", 18, kInk);
+        KeyLabel(Placed(card, "More", {0.5f, 1}, {size.width, 28}, {0, -icon - 82}), "and_more", 18, kInk);
     if (best) {
         GameObject* ribbon = Placed(card, "Best", {0.5f, 1}, {size.width + 16, 44}, {0, 14});
         AddImage(ribbon, "ShopRibbon", false)->preserveAspect = false;
-        Label(Stretched(*ribbon, "Caption", 4), "Best value", 22, kWhiteInk);
+        KeyLabel(Stretched(*ribbon, "Caption", 4), "best_value", 22, kWhiteInk);
     }
     auto* purchaser = card.AddComponent<BerryStorePurchaser>();
     purchaser->seedsCount = bundle.seedsCount;

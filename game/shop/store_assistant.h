@@ -23,8 +23,9 @@ public:
     struct ItemInfo {
         std::string name;
         std::string id;
-        std::string description;  // in English, until the game has languages
+        std::string description;  // in English; players read the phrases of the two keys below
         std::string localization_description() const { return "item_" + id + "_description"; }
+        std::string localization_name() const { return "item_" + id + "_name"; }
     };
     struct Goods {
         std::string id;  // inventory item
@@ -41,6 +42,7 @@ public:
         std::string goodId;  // "m_" and a name
         std::string name;
         int32_t seedsCount = 0;
+        std::string localization_name() const { return "costume_" + goodId; }
     };
 
     static inline StoreAssistant* main = nullptr;

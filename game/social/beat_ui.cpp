@@ -16,11 +16,11 @@
 #include "game/rewards/bonus_tab.h"
 #include "game/shell/behaviour_params.h"
 #include "game/shell/c_panel.h"
+#include "game/shell/localization_assistant.h"
 #include "game/shell/page_names.h"
 #include "game/shell/ui_assistant.h"
 #include "game/social/friend_rows.h"
 #include "game/social/social_assistant.h"
-#include "game/social/social_texts.h"
 
 namespace Kestrel {
 namespace {
@@ -72,8 +72,8 @@ void BeatUI::ShowPlaces(int level) {
             auto it = scores.find(tournament ? -1 : level);
             if (it != scores.end()) score = it->second;
         }
-        SetText(place.txtLevel, SocialTexts::levelPrefix + std::to_string(user ? user->Level() : 0));
-        SetText(place.txtRank, SocialTexts::rankPrefix + std::to_string(rank));
+        SetText(place.txtLevel, LocalizationAssistant::Format("level_number", user ? user->Level() : 0));
+        SetText(place.txtRank, "#" + std::to_string(rank));
         SetText(place.txtName, info->name);
         SetText(place.txtScore, std::to_string(score));
         FriendRows::ShowPicture(place.img.get(), *info);

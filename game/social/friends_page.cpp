@@ -6,7 +6,7 @@
 #include "engine/services/social_network.h"
 #include "engine/ui/graphic.h"
 #include "game/profile/social_state.h"
-#include "game/rewards/reward_texts.h"
+#include "game/shell/localization_assistant.h"
 #include "game/shell/behaviour_params.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/ui_elements.h"
@@ -61,7 +61,7 @@ void FriendsPage::AddFriend() {
             std::string name;
             if (Engine::ParseJson(r.rawResult, j, nullptr, 4) && j.is_object() && j.contains("name") && j["name"].is_string())
                 name = j["name"].get<std::string>();
-            said = RewardTexts::Format("friend_added", name);
+            said = LocalizationAssistant::Format("friend_added", name);
             if (TextEntry* f = page->friendField.get()) f->SetValue("");
             // The new friend shows on the map and in the lists from now on.
             if (SocialAssistant* social = SocialAssistant::main) social->StartCoroutine(social->PreProcessUsers());
@@ -75,7 +75,7 @@ void FriendsPage::AddFriend() {
 void FriendsPage::CopyPlayerId() {
     if (!SocialState::IsLoggedIn()) return;
     Engine::Application::SetSystemCopyBuffer(SocialState::GetFbId());
-    if (Engine::Text* t = status.get()) t->text = RewardTexts::Get("id_copied");
+    if (Engine::Text* t = status.get()) t->text = LocalizationAssistant::Text("id_copied");
 }
 
 bool FriendsPage::Build(Engine::GameObject& element, const Engine::Json& params, std::string* error) {

@@ -3,7 +3,7 @@
 #include "engine/game_object.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
-#include "game/rewards/reward_texts.h"
+#include "game/shell/localization_assistant.h"
 #include "game/shell/behaviour_params.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/page_names.h"
@@ -48,14 +48,14 @@ void MessageBoxChild::Refresh() {
         }
     }
     if (Engine::Text* text = txtMsg.get()) {
-        const char* key = msgType == FBMessageType::AL   ? "message_need_lives"
-                          : msgType == FBMessageType::SL ? "message_received_lives"
-                          : msgType == FBMessageType::SI ? "message_received_present"
-                                                         : nullptr;
-        text->gameObject->SetActive(key != nullptr);
-        if (key) text->text = RewardTexts::Get(key);
+        const bool shown = msgType == FBMessageType::AL || msgType == FBMessageType::SL || msgType == FBMessageType::SI;
+        text->gameObject->SetActive(shown);
+        if (shown)
+            text->text = LocalizationAssistant::Text(msgType == FBMessageType::AL   ? "message_need_lives"
+                                                     : msgType == FBMessageType::SL ? "message_received_lives"
+                                                                                    : "message_received_present");
     }
-    if (Engine::Text* caption = bntText.get()) caption->text = RewardTexts::Get(msgType == FBMessageType::AL ? "send" : "accept");
+    if (Engine::Text* caption = bntText.get()) caption->text = LocalizationAssistant::Text(msgType == FBMessageType::AL ? "send" : "accept");
 }
 
 void MessageBoxChild::ButtonAction() {

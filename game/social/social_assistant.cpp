@@ -17,7 +17,7 @@
 #include "game/profile/sync_assistant.h"
 #include "game/profile/tracking.h"
 #include "game/profile/user_profile.h"
-#include "game/rewards/reward_texts.h"
+#include "game/shell/localization_assistant.h"
 #include "game/session/session_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/page_names.h"
@@ -425,7 +425,7 @@ void SocialAssistant::FBInvite() {
     Engine::SocialNetwork* network = Network();
     if (!network) return;
     Engine::SocialAppRequest request;
-    request.message = request.title = RewardTexts::Get("facebook_invite");
+    request.message = request.title = LocalizationAssistant::Text("facebook_invite");
     request.filters = {"app_non_users"};
     network->AppRequest(std::move(request), {});
 }

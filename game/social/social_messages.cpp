@@ -15,7 +15,7 @@
 #include "game/profile/social_state.h"
 #include "game/profile/sync_assistant.h"
 #include "game/profile/user_profile.h"
-#include "game/rewards/reward_texts.h"
+#include "game/shell/localization_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/page_names.h"
 #include "game/shell/ui_assistant.h"
@@ -140,17 +140,17 @@ int LivesLimit() { return ProjectParameters::main ? ProjectParameters::main->lif
 
 // ---- sending --------------------------------------------------------------------------------------
 Engine::RoutineHandle SocialAssistant::FBAskLives(std::vector<std::string> toList, OnComplete oncomplete) {
-    return StartCoroutine(FBRequest(FBMessageType::AL, std::move(toList), RewardTexts::Get("facebook_msg_asklife"), "askfor",
+    return StartCoroutine(FBRequest(FBMessageType::AL, std::move(toList), LocalizationAssistant::Text("facebook_msg_asklife"), "askfor",
                                     facebook_og_life, std::move(oncomplete)));
 }
 
 Engine::RoutineHandle SocialAssistant::FBSendLives(std::vector<std::string> toList, OnComplete oncomplete) {
-    return StartCoroutine(FBRequest(FBMessageType::SL, std::move(toList), RewardTexts::Get("facebook_msg_sendlife"), "send",
+    return StartCoroutine(FBRequest(FBMessageType::SL, std::move(toList), LocalizationAssistant::Text("facebook_msg_sendlife"), "send",
                                     facebook_og_life, std::move(oncomplete)));
 }
 
 Engine::RoutineHandle SocialAssistant::FBSendGift(std::vector<std::string> toList, OnComplete oncomplete) {
-    return StartCoroutine(FBRequest(FBMessageType::SI, std::move(toList), RewardTexts::Get("facebook_msg_sendgift"), "send",
+    return StartCoroutine(FBRequest(FBMessageType::SI, std::move(toList), LocalizationAssistant::Text("facebook_msg_sendgift"), "send",
                                     facebook_og_present, std::move(oncomplete)));
 }
 
@@ -453,7 +453,7 @@ Engine::Routine SocialAssistant::AcceptPresents(std::vector<MessageBox> presents
     if (ServerAssistant* server = ServerAssistant::main) server->MessageBoxLog("confirmed", "SI", Join(senders));
     if (Engine::SocialNetwork* network = Engine::SocialNetwork::installed()) {
         Engine::SocialAppRequest thanks;
-        thanks.message = RewardTexts::Get("facebook_msg_thanks");
+        thanks.message = LocalizationAssistant::Text("facebook_msg_thanks");
         for (const auto& id : senders)
             if (std::find(thanks.to.begin(), thanks.to.end(), id) == thanks.to.end()) thanks.to.push_back(id);
         network->AppRequest(std::move(thanks), {});

@@ -6,6 +6,7 @@
 #include "engine/input.h"
 #include "engine/time.h"
 #include "engine/ui/graphic.h"
+#include "game/shell/localization_assistant.h"
 #include "game/shell/behaviour_params.h"
 
 namespace Kestrel {
@@ -103,7 +104,7 @@ void TextEntry::Redraw() {
     else
         shown = value;
     if (shown.empty() && !hasKeyboard) {
-        text->text = placeholder;
+        text->text = placeholderKey.empty() ? placeholder : LocalizationAssistant::Text(placeholderKey);
         text->color = kHint;
         return;
     }
@@ -114,10 +115,11 @@ void TextEntry::Redraw() {
 bool TextEntry::Build(Engine::GameObject& element, const Engine::Json& params, std::string* error) {
     BehaviourParams p(element, params, error);
     Engine::Text* label = nullptr;
-    std::string placeholder;
+    std::string placeholder, entry_placeholderKey;
     bool password = false;
     int maxLength = 64;
-    if (!p.ChildComponent("label", label) || !p.Text("placeholder", placeholder) || !p.Bool("password", password) ||
+    if (!p.ChildComponent("label", label) || !p.Text("placeholder", placeholder) ||
+        !p.Text("placeholderKey", entry_placeholderKey) || !p.Bool("password", password) ||
         !p.Int("maxLength", maxLength))
         return false;
     if (!label) return p.Fail("needs the \"label\" that shows the text");
@@ -125,6 +127,7 @@ bool TextEntry::Build(Engine::GameObject& element, const Engine::Json& params, s
     auto* entry = element.AddComponent<TextEntry>();
     entry->label = label;
     entry->placeholder = placeholder;
+    entry->placeholderKey = entry_placeholderKey;
     entry->password = password;
     entry->maxLength = static_cast<size_t>(maxLength);
     entry->targetGraphic = element.GetComponent<Engine::Graphic>();

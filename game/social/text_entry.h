@@ -23,6 +23,7 @@ public:
 
     std::string value;
     std::string placeholder;
+    std::string placeholderKey;  // when set, the placeholder is this phrase in the language in use
     bool password = false;
     size_t maxLength = 64;  // characters
     Engine::Ref<Engine::Text> label;
@@ -42,7 +43,7 @@ public:
     static void RemoveLastCharacter(std::string& text);
     static size_t CharacterCount(const std::string& text);
 
-    // {"type": "TextEntry", "label": "Text", "placeholder": "Account name", "password": false,
+    // {"type": "TextEntry", "label": "Text", "placeholder": "Account name", "placeholderKey": "...", "password": false,
     //  "maxLength": 64}
     static bool Build(Engine::GameObject& element, const Engine::Json& params, std::string* error);
 

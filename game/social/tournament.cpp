@@ -12,7 +12,7 @@
 #include "game/session/session_assistant.h"
 #include "game/shell/behaviour_params.h"
 #include "game/shell/c_panel.h"
-#include "game/social/social_texts.h"
+#include "game/shell/localization_assistant.h"
 #include "game/utils/utils.h"
 
 namespace Kestrel {
@@ -82,9 +82,8 @@ std::string Tournament::TimeLeftText(Engine::DateTime end, Engine::DateTime now)
     char clock[32];
     std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", static_cast<int>(total % 86400 / 3600), static_cast<int>(total % 3600 / 60),
                   static_cast<int>(total % 60));
-    std::string text = SocialTexts::endsInPrefix;
-    if (days > 0) text += std::to_string(days) + SocialTexts::daySuffix;
-    return text + clock;
+    const std::string left = (days > 0 ? LocalizationAssistant::Format("tournament_days", days) : std::string()) + clock;
+    return LocalizationAssistant::Format("tournament_ends_in", left);
 }
 
 bool Tournament::Build(Engine::GameObject& element, const Engine::Json& params, std::string* error) {

@@ -5,7 +5,7 @@
 #include "engine/ui/graphic.h"
 #include "game/profile/project_parameters.h"
 #include "game/shell/behaviour_params.h"
-#include "game/social/social_texts.h"
+#include "game/shell/localization_assistant.h"
 #include "game/social/tournament.h"
 
 namespace Kestrel {
@@ -20,7 +20,7 @@ void TournamentPage::Show() {
     lastTime_ = Engine::Time::unscaledTime;
     const ProjectParameters* settings = ProjectParameters::main;
     if (!settings) return;
-    if (Engine::Text* t = txtPlayTime.get()) t->text = std::to_string(settings->tournament_timeleft) + SocialTexts::playTimeSuffix;
+    if (Engine::Text* t = txtPlayTime.get()) t->text = LocalizationAssistant::Format("tournament_play_time", settings->tournament_timeleft);
     if (Engine::Text* t = txtEnds.get()) t->text = Tournament::TimeLeftText(settings->tournament_endDate, Engine::DateTime::Now());
 }
 

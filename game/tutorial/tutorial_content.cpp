@@ -59,6 +59,7 @@ TutorialContent::Page ReadPage(const Json& page, const std::string& where) {
     if (!page.is_object()) Refuse(where, "a page must be an object");
     TutorialContent::Page p;
     p.text = Text(page, "text", where);
+    p.key = Text(page, "key", where);
     p.waitforuserinter = Flag(page, "waitforuserinter", where);
     p.slotpoint = Cells(page, where);
     p.tutorialHand = Flag(page, "tutorialHand", where);

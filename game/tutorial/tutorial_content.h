@@ -2,7 +2,7 @@
 // The tutorials the game ships (content/config/tutorials.json): for every in-level tutorial type
 // its pages, and for every level-start popup tutorial its page.
 //
-//   {"tutorials": {"MATCH_BASIC": [{"text": "...", "waitforuserinter": true,
+//   {"tutorials": {"MATCH_BASIC": [{"text": "...", "key": "tutorial_match_basic_1", "waitforuserinter": true,
 //                                   "slotpoint": [[4, 2], [4, 3], [2, 3], [3, 3]],
 //                                   "tutorialHand": true, "bubble": "top"}, ...], ...},
 //    "outer": {"SUBOOSTER_MOVE": [{"text": "...", "waitforuserinter": true,
@@ -12,7 +12,8 @@
 // otherwise it has a Next button. "slotpoint" lists cells (x to the right, y upward) to lift above
 // the backdrop, the hand going from the first to the second; "pointAt" names an interface element
 // (its panel, then the path of names below it) to ring and point at instead. "bubble" places the
-// text: "top", "middle" or "bottom".
+// text: "top", "middle" or "bottom". With a "key" the page shows that phrase in the language in use
+// ("text" is the English, for a game without the languages).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@ class TutorialContent {
 public:
     struct Page {
         std::string text;
+        std::string key;
         bool waitforuserinter = false;
         std::vector<Utils::int2> slotpoint;
         bool tutorialHand = false;

@@ -4,6 +4,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "game/shell/localized_text.h"
 #include "game/shell/ui_build.h"
 #include "game/tutorial/tutorial_pointer.h"
 
@@ -62,26 +63,27 @@ GameObject* Bubble(GameObject& page, const TutorialContent::Page& content, bool 
     rt->sizeDelta = {-56, -(20 + bottom)};
     rt->anchoredPosition = {0, (bottom - 20) / 2};
     Engine::Text* label = AddText(text, content.text, 30);
+    if (!content.key.empty()) LocalizedText::Attach(*text, content.key);
     label->color = kInk;
     label->alignment = Engine::Text::Align::MiddleCenter;
     return bubble;
 }
 
-GameObject* BubbleButton(GameObject& bubble, const std::string& name, const std::string& caption, const std::string& sprite,
+GameObject* BubbleButton(GameObject& bubble, const std::string& name, const std::string& captionKey, const std::string& sprite,
                          bool right) {
     GameObject* button = Placed(bubble, name, {right ? 1.f : 0.f, 0}, {right ? 190.f : 150.f, 66}, {right ? -22.f : 22.f, 18});
     Engine::Image* back = AddImage(button, sprite, true);
     back->type = Engine::Image::Type::Sliced;
     back->preserveAspect = false;
     button->AddComponent<Engine::Button>()->targetGraphic = back;
-    Engine::Text* label = AddText(Stretched(*button, "Caption"), caption, right ? 30 : 26);
+    Engine::Text* label = AddLocalizedText(Stretched(*button, "Caption"), captionKey, right ? 30 : 26);
     label->color = Engine::Color{1, 1, 1, 1};
     return button;
 }
 
-void BubbleHint(GameObject& bubble, const std::string& text) {
+void BubbleHint(GameObject& bubble, const std::string& key) {
     GameObject* hint = Placed(bubble, "Hint", {0.5f, 0}, {kBubbleSize.x - 60, 34}, {0, 12});
-    Engine::Text* label = AddText(hint, text, 22);
+    Engine::Text* label = AddLocalizedText(hint, key, 22);
     label->bold = false;
     label->color = Engine::Color{kInk.r, kInk.g, kInk.b, 0.75f};
 }

@@ -24,11 +24,11 @@ Engine::GameObject* NewPage(Engine::GameObject& parent, size_t index);
 // The bubble holding the page's text, placed as the page says. Room is left along its bottom for
 // the buttons when `withButtons`.
 Engine::GameObject* Bubble(Engine::GameObject& page, const TutorialContent::Page& content, bool withButtons);
-// A button in the bubble's bottom corner (`right` or left), showing `caption`.
-Engine::GameObject* BubbleButton(Engine::GameObject& bubble, const std::string& name, const std::string& caption,
+// A button in the bubble's bottom corner (`right` or left), showing the phrase of `captionKey`.
+Engine::GameObject* BubbleButton(Engine::GameObject& bubble, const std::string& name, const std::string& captionKey,
                                  const std::string& sprite, bool right);
-// A line of small text along the bubble's bottom ("Tap to continue").
-void BubbleHint(Engine::GameObject& bubble, const std::string& text);
+// A line of small text along the bubble's bottom ("Tap to continue"), the phrase of `key`.
+void BubbleHint(Engine::GameObject& bubble, const std::string& key);
 // The ring and the hand over the element `path` names (see TutorialPointer).
 void Pointer(Engine::GameObject& page, const std::string& path);
 

@@ -20,10 +20,10 @@ void BuildTutorial(Engine::GameObject& holder, const TutorialContent::Tutorial& 
         page->waitforuserinter = p.waitforuserinter;
         Engine::GameObject* bubble = TutorialLook::Bubble(*go, p, !p.waitforuserinter);
         if (p.waitforuserinter) {
-            TutorialLook::BubbleHint(*bubble, "Tap anywhere to continue");
+            TutorialLook::BubbleHint(*bubble, "tutorial_tap_to_continue");
         } else {
             Engine::Ref<TutorialPageOuter> self(page);
-            Engine::GameObject* close = TutorialLook::BubbleButton(*bubble, "Close", "Got it", "UIButtonGreen", true);
+            Engine::GameObject* close = TutorialLook::BubbleButton(*bubble, "Close", "tutorial_got_it", "UIButtonGreen", true);
             close->GetComponent<Engine::Button>()->onClick.AddListener([self] {
                 if (TutorialPageOuter* shownPage = self.get()) shownPage->Close();
             });

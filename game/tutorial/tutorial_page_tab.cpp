@@ -27,14 +27,14 @@ void BuildTutorial(Engine::GameObject& holder, const TutorialContent::Tutorial& 
         const bool last = i + 1 == content.pages.size();
         Engine::GameObject* bubble = TutorialLook::Bubble(*go, p, true);
         Engine::Ref<TutorialPage> self(page);
-        Engine::GameObject* skip = TutorialLook::BubbleButton(*bubble, "Skip", "Skip", "UIButtonGrey", false);
+        Engine::GameObject* skip = TutorialLook::BubbleButton(*bubble, "Skip", "tutorial_skip", "UIButtonGrey", false);
         skip->GetComponent<Engine::Button>()->onClick.AddListener([self] {
             if (TutorialPage* shownPage = self.get()) shownPage->PressSkip();
         });
         page->bntSkip = skip;
         // A page that waits for the move has no way on but the move (or the skip).
         if (!p.waitforuserinter) {
-            Engine::GameObject* next = TutorialLook::BubbleButton(*bubble, "Next", last ? "Got it" : "Next", "UIButtonGreen", true);
+            Engine::GameObject* next = TutorialLook::BubbleButton(*bubble, "Next", last ? "tutorial_got_it" : "tutorial_next", "UIButtonGreen", true);
             next->GetComponent<Engine::Button>()->onClick.AddListener([self] {
                 if (TutorialPage* shownPage = self.get()) shownPage->PressNext();
             });

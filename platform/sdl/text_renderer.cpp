@@ -8,7 +8,11 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <vector>
+
+#include "engine/fonts.h"
+#include "engine/log.h"
 
 namespace Kestrel::Platform {
 namespace {
@@ -74,8 +78,51 @@ std::string FontFamilies(std::string_view preferred) {
         out.assign(preferred);
         out += ",";
     }
-    out += "DejaVu Sans,Noto Sans CJK KR,Noto Sans";
+    out += "DejaVu Sans,";
+    for (const std::string& family : Engine::Fonts::fallbackFonts()) out += family + ",";
+    out += "Noto Sans CJK KR,Noto Sans";
     return out;
+}
+
+bool FontFamilyInstalled(std::string_view family) {
+    static const std::set<std::string, std::less<>> installed = [] {
+        std::set<std::string, std::less<>> names;
+        PangoFontFamily** families = nullptr;
+        int count = 0;
+        pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &count);
+        for (int i = 0; i < count; ++i) names.insert(pango_font_family_get_name(families[i]));
+        g_free(families);
+        return names;
+    }();
+    return installed.count(family) > 0;
+}
+
+int TextRenderer::UnknownGlyphs(std::string_view text, const TextStyle& style) {
+    PangoLayout* layout = MakeLayout(text, style);
+    const int unknown = pango_layout_get_unknown_glyphs_count(layout);
+    g_object_unref(layout);
+    return unknown;
+}
+
+TextRenderer::Extent TextRenderer::Measure(std::string_view text, const TextStyle& style) {
+    PangoLayout* layout = MakeLayout(text, style);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    Extent e{pango_layout_get_line_count(layout), logical.height};
+    g_object_unref(layout);
+    return e;
+}
+
+void TextRenderer::DropAllIfFontsChanged() {
+    if (fontsRevision_ == Engine::Fonts::revision()) return;
+    fontsRevision_ = Engine::Fonts::revision();
+    for (auto& [k, e] : cache_) SDL_DestroyTexture(e.tex.texture);
+    cache_.clear();
+    lines_.clear();
+    static std::set<std::string, std::less<>> reported;
+    for (const std::string& family : Engine::Fonts::fallbackFonts())
+        if (!FontFamilyInstalled(family) && reported.insert(family).second)
+            Engine::Log::Warning("the font \"" + family + "\" is not installed: its language is drawn with the other fonts");
 }
 
 Raster TextRenderer::Render(std::string_view text, const TextStyle& style, int* padOut, TextPlacement* placement) {
@@ -143,6 +190,7 @@ TextRenderer::~TextRenderer() {
 
 TextTexture TextRenderer::GetFitted(std::string_view text, const TextStyle& style) {
     if (text.empty()) return {};
+    DropAllIfFontsChanged();
     uint64_t key = KeyOf(text, style);
     if (auto it = cache_.find(key); it != cache_.end() && it->second.text == text && it->second.style == style) {
         it->second.lastUsed = frame_;
@@ -196,6 +244,7 @@ TextTexture TextRenderer::GetFitted(std::string_view text, const TextStyle& styl
 
 TextTexture TextRenderer::Get(std::string_view text, const TextStyle& style) {
     if (text.empty()) return {};
+    DropAllIfFontsChanged();
     uint64_t key = KeyOf(text, style);
     auto it = cache_.find(key);
     lastPlacement_ = {};

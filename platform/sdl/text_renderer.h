@@ -46,9 +46,12 @@ struct TextPlacement {
     int rasterX0 = 0;      // layout x of the raster's first column, plus the padding
 };
 
-// The families asked for, in order: the default first, then a CJK family by name (pango takes
-// each character from the first family that has it).
+// The families asked for, in order: the preferred one, the default, the language's fallback fonts
+// (Engine::Fonts), then a CJK family by name (pango takes each character from the first family
+// that has it).
 std::string FontFamilies(std::string_view preferred);
+// Whether the machine has a font of that family.
+bool FontFamilyInstalled(std::string_view family);
 
 class TextRenderer {
 public:
@@ -74,6 +77,14 @@ public:
     // White text in straight alpha (also used by the gallery for its labels).
     static Raster Render(std::string_view text, const TextStyle& style, int* pad = nullptr,
                          TextPlacement* placement = nullptr);
+    // How many characters of `text` no font asked for has (drawn as boxes).
+    static int UnknownGlyphs(std::string_view text, const TextStyle& style);
+    // The lines `text` takes and their height in pixels, laid out as it would be drawn.
+    struct Extent {
+        int lines = 0;
+        int height = 0;
+    };
+    static Extent Measure(std::string_view text, const TextStyle& style);
 
 private:
     struct Entry {
@@ -95,6 +106,9 @@ private:
     TextPlacement lastPlacement_;  // of the last text Get rendered
     bool reuseAcrossWidths_ = true;
     uint64_t frame_ = 0;
+    uint64_t fontsRevision_ = 0;
+    // Drawn texts go when the fallback fonts changed: their characters may come from another font.
+    void DropAllIfFontsChanged();
 };
 
 }  // namespace Kestrel::Platform

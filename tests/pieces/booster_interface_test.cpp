@@ -12,6 +12,7 @@
 #include "engine/world.h"
 #include "game/pieces/boosters/booster_button.h"
 #include "game/pieces/boosters/selected_booster_icon.h"
+#include "game/shell/localization_assistant.h"
 #include "game/shell/c_panel.h"
 #include "game/shell/page_names.h"
 #include "game/shell/ui_assistant.h"
@@ -64,6 +65,8 @@ struct Interface {
         RegisterBoosterTemplates(*content, 0.7f, errors);
         EXPECT_EQ(errors, "");
         configure();
+        // The buttons' labels are phrases of the shipped English.
+        world.CreateGameObject("LocalizationAssistant")->AddComponent<LocalizationAssistant>()->Configure({});
         session = world.CreateGameObject("SessionAssistant")->AddComponent<SessionAssistant>();
         profiles = world.CreateGameObject("ProfileAssistant")->AddComponent<ProfileAssistant>();
         Engine::GameObject* root = world.CreateUIObject("UI");
@@ -173,10 +176,15 @@ TEST(BoosterInterface, StartBoostersEquipUnequipAndSendThePlayerWithoutItemsToTh
     EXPECT_EQ(SUBoosterButton::bag, (std::vector<std::string>{"bombs", "move"}));
     EXPECT_TRUE(i.Shown(row + "StartBooster_move/Selected"));
     EXPECT_TRUE(i.Shown(row + "BoosterTitle"));
+    EXPECT_EQ(i.Label(row + "BoosterDesc"), "Starts a level with three more moves.") << "the last one equipped is explained";
+    i.Click(row + "StartBooster_move");
+    EXPECT_EQ(i.Label(row + "BoosterDesc"), "Starts a level with a bomb on the board.") << "the one left is";
+    i.Click(row + "StartBooster_move");
     i.Click(row + "StartBooster_bombs");
     i.Click(row + "StartBooster_move");
     EXPECT_TRUE(SUBoosterButton::bag.empty());
     EXPECT_FALSE(i.Shown(row + "BoosterTitle")) << "the title goes with the last one";
+    EXPECT_EQ(i.Label(row + "BoosterDesc"), "");
 
     i.Click(row + "StartBooster_ladybird");  // none held
     EXPECT_TRUE(SUBoosterButton::bag.empty());

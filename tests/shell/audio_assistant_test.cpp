@@ -161,6 +161,16 @@ TEST_F(AudioAssistantTest, SwitchingMusicOffAndOnResumesTheCurrentTrack) {
     EXPECT_EQ(audio->music.back(), "play Map#0");
     EXPECT_TRUE(a->music.isPlaying());
     EXPECT_FLOAT_EQ(audio->musicVolume, 0.7f);
+
+    // A page shown while the music is off names the track that comes back.
+    a->SetMusicOn(false);
+    a->PlayMusic("Field");
+    Seconds(0.5f);
+    EXPECT_EQ(audio->music.back(), "stop");
+    a->SetMusicOn(true);
+    Seconds(0.5f);
+    EXPECT_EQ(audio->music.back(), "play Field#0");
+    EXPECT_EQ(KestrelPrefs::GetString("set_Music"), "True");
 }
 
 }  // namespace

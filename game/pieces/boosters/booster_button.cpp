@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
+#include "game/shell/localization_assistant.h"
 #include "game/pieces/boosters/booster_inventory.h"
 #include "game/pieces/boosters/booster_use.h"
 #include "game/pieces/boosters/ibooster_logic.h"
@@ -35,7 +36,7 @@ void BoosterButton::OnEnable() {
     const bool locked = level < limit_level;
     if (Engine::GameObject* go = inactive.get()) go->SetActive(locked);
     if (Engine::GameObject* go = active.get()) go->SetActive(!locked);
-    if (Engine::Text* label = txtLimitLevel.get()) label->text = "LV." + std::to_string(limit_level);
+    if (Engine::Text* label = txtLimitLevel.get()) label->text = LocalizationAssistant::Format("limit_level", limit_level);
     if (Engine::Button* b = bnt.get()) b->interactable = !locked;
 }
 

@@ -193,7 +193,7 @@ void RegisterBehaviours() {
             !ReadSize(params, "spacing", spacing, error) || !PickRows(BoosterTable::startBoosters, items, rows, error))
             return false;
         GameObject* title = Placed(go, "BoosterTitle", {0.5f, 1}, {480, 40}, {0, 0});
-        AddText(title, "Boosters ready", 28);
+        AddLocalizedText(title, "boosters_ready", 28);
         title->SetActive(false);
         Engine::Text* desc = AddText(Placed(go, "BoosterDesc", {0.5f, 0}, {560, 36}), "", 22);
         for (size_t i = 0; i < rows.size(); ++i) {

@@ -6,6 +6,7 @@
 #include "engine/game_object.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
+#include "game/shell/localization_assistant.h"
 #include "game/pieces/boosters/booster_button.h"
 #include "game/pieces/boosters/booster_inventory.h"
 #include "game/profile/user_profile.h"
@@ -64,18 +65,27 @@ void SUBoosterButton::OnEnable() {
     Show(inactive, locked);
     Show(active, !locked);
     if (Engine::Button* b = button.get()) b->interactable = !locked;
-    if (Engine::Text* label = txtLimitLevel.get()) label->text = "LV." + std::to_string(limit_level);
+    if (Engine::Text* label = txtLimitLevel.get()) label->text = LocalizationAssistant::Format("limit_level", limit_level);
     if (locked) std::erase(bag, boosterItemId);
     SetEquiped(std::find(bag.begin(), bag.end(), boosterItemId) != bag.end());
-    if (Engine::GameObject* title = boosterTitle.get(); title && title->activeSelf()) ShowTitle();
+    if (Engine::GameObject* title = boosterTitle.get(); title && title->activeSelf()) {
+        ShowTitle();
+        ShowDescription();
+    }
 }
 
 void SUBoosterButton::ShowTitle() { Show(boosterTitle, !bag.empty()); }
+
+// The last booster equipped is the one explained; with none equipped nothing is.
+void SUBoosterButton::ShowDescription() {
+    if (Engine::Text* desc = boosterDesc.get()) desc->text = bag.empty() ? std::string() : LocalizationAssistant::Text("pack_" + bag.back());
+}
 
 void SUBoosterButton::OnClick() {
     if (BoosterInventory::Owns(boosterItemId)) {
         SetEquiped(!_equiped);
         ShowTitle();
+        ShowDescription();
         return;
     }
     BoosterButton::boosterSelectedId = boosterItemId;
@@ -85,6 +95,7 @@ void SUBoosterButton::OnClick() {
 void SUBoosterButton::Unequip() {
     SetEquiped(false);
     ShowTitle();
+    ShowDescription();
 }
 
 void SUBoosterButton::Generate(Engine::GameObject* parent) {

@@ -53,6 +53,7 @@ private:
     bool _equiped = false;
     uint64_t clickToken_ = 0;
     void ShowTitle();
+    void ShowDescription();
 };
 
 }  // namespace Kestrel
