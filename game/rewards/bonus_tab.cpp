@@ -1,6 +1,7 @@
 #include "game/rewards/bonus_tab.h"
 
 #include <cmath>
+#include <memory>
 
 #include "engine/application.h"
 #include "engine/game_object.h"
@@ -17,7 +18,6 @@
 #include "game/rewards/reward_widgets.h"
 #include "game/shell/audio_assistant.h"
 #include "game/shell/behaviour_params.h"
-#include "game/shell/c_panel.h"
 #include "game/shell/page_names.h"
 #include "game/shell/ui_assistant.h"
 
@@ -72,18 +72,9 @@ void BonusTab::ClaimDouble() {
 }
 
 Engine::Routine BonusTab::ClaimDoubleRoutine() {
-    if (UIAssistant* ui = UIAssistant::main) ui->SetPanelVisible(Pages::LoadingSimple, true);
-    if (IAdverts* adverts = Adverts::current()) {
-        Engine::RoutineHandle video = adverts->ShowRewardVideo(AdPlacement::Double_Reward);
-        co_await video;
-    }
-    // At once: the claim moves on to another page, and a page change asked for during a panel's
-    // clip is dropped.
-    if (UIAssistant* ui = UIAssistant::main) ui->SetPanelVisible(Pages::LoadingSimple, false, true);
-    const IAdverts* adverts = Adverts::current();
-    if (!adverts || adverts->LastRewardStatus() != AdRewardStatus::REWARED) co_return;
-    co_await Engine::WaitUntil(CPanel::Settled);
-    ClaimReward(2);
+    auto rewarded = std::make_shared<bool>(false);
+    co_await RewardServices::WatchRewardedVideo(AdPlacement::Double_Reward, rewarded);
+    if (*rewarded) ClaimReward(2);
 }
 
 void BonusTab::ClaimReward(int multiplier) {

@@ -1,5 +1,7 @@
 #include "game/rewards/reward_life.h"
 
+#include <memory>
+
 #include "engine/date_time.h"
 #include "engine/game_object.h"
 #include "engine/ui/graphic.h"
@@ -13,8 +15,6 @@
 #include "game/rewards/reward_widgets.h"
 #include "game/shell/behaviour_params.h"
 #include "game/shell/c_panel.h"
-#include "game/shell/page_names.h"
-#include "game/shell/ui_assistant.h"
 
 namespace Kestrel {
 namespace {
@@ -53,15 +53,10 @@ void RewardLife::GetLifeViaAds() {
 
 Engine::Routine RewardLife::GetLifeViaAdsRoutine() {
     co_await Engine::WaitUntil(CPanel::Settled);
-    if (UIAssistant* ui = UIAssistant::main) ui->SetPanelVisible(Pages::LoadingSimple, true);
-    if (IAdverts* adverts = Adverts::current()) {
-        Engine::RoutineHandle video = adverts->ShowRewardVideo(AdPlacement::Extra_Life);
-        co_await video;
-    }
-    const IAdverts* adverts = Adverts::current();
+    auto rewarded = std::make_shared<bool>(false);
+    co_await RewardServices::WatchRewardedVideo(AdPlacement::Extra_Life, rewarded);
     // Paid once: a second offer may have become due meanwhile, but this video earns one life.
-    if (adverts && adverts->LastRewardStatus() == AdRewardStatus::REWARED && Available()) GiveLife();
-    if (UIAssistant* ui = UIAssistant::main) ui->SetPanelVisible(Pages::LoadingSimple, false);
+    if (*rewarded && Available()) GiveLife();
 }
 
 void RewardLife::Refresh() {

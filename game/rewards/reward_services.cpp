@@ -6,6 +6,8 @@
 #include "engine/json_full.h"
 #include "game/profile/profile_assistant.h"
 #include "game/profile/tracking.h"
+#include "game/shell/c_panel.h"
+#include "game/shell/page_names.h"
 #include "game/shell/ui_assistant.h"
 
 namespace Kestrel {
@@ -55,6 +57,20 @@ void RewardServices::Track(std::string name, std::vector<std::string> options) {
 
 void RewardServices::ShowPage(std::string_view page) {
     if (UIAssistant* ui = UIAssistant::main) ui->ShowPage(page);
+}
+
+Engine::Routine RewardServices::WatchRewardedVideo(AdPlacement placement, std::shared_ptr<bool> rewarded) {
+    if (UIAssistant* ui = UIAssistant::main) ui->SetPanelVisible(Pages::LoadingSimple, true);
+    if (IAdverts* adverts = Adverts::current()) {
+        Engine::RoutineHandle video = adverts->ShowRewardVideo(placement);
+        co_await video;
+    }
+    // At once: what the video pays may move on to another page, and a page change asked for
+    // during a panel's clip is dropped.
+    if (UIAssistant* ui = UIAssistant::main) ui->SetPanelVisible(Pages::LoadingSimple, false, true);
+    const IAdverts* adverts = Adverts::current();
+    *rewarded = adverts && adverts->LastRewardStatus() == AdRewardStatus::REWARED;
+    co_await Engine::WaitUntil(CPanel::Settled);
 }
 
 }  // namespace Kestrel

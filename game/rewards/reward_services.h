@@ -1,11 +1,14 @@
 #pragma once
 // What the reward screens share: the live profile, granting goods, the tracked events and the
 // local notifications of the bonuses.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/json.h"
+#include "engine/routine.h"
+#include "game/profile/adverts.h"
 #include "game/profile/local_notifications.h"
 #include "game/utils/enum_common.h"
 
@@ -50,6 +53,9 @@ public:
 
     // Shows a page through the page system (nothing when there is none).
     static void ShowPage(std::string_view page);
+    // Plays a rewarded video for `placement` behind the small loading panel and tells `rewarded`
+    // whether it was watched to its end; then, paid or not, the interface is still.
+    static Engine::Routine WatchRewardedVideo(AdPlacement placement, std::shared_ptr<bool> rewarded);
 };
 
 }  // namespace Kestrel

@@ -25,6 +25,13 @@ std::optional<int> Digits(std::string_view s) {
     return v;
 }
 
+// The key an episode is announced under: "ep_0002".
+std::string EpisodeKey(int episode) {
+    char key[16];
+    std::snprintf(key, sizeof key, "ep_%04d", episode);
+    return key;
+}
+
 // "ep_0002_v04.ep" gives 2 and 4, in the names the game asks for.
 bool ParseName(const std::string& name, int& episode, int& version) {
     if (!name.starts_with("ep_") || !name.ends_with(".ep")) return false;
@@ -37,9 +44,9 @@ bool ParseName(const std::string& name, int& episode, int& version) {
     version = *n;
     // Only the very name the game asks for: "ep_00002_v4.ep" would be announced as episode 2,
     // version 4, and the game would look for "ep_0002_v04.ep" in vain.
-    char canonical[48];
-    std::snprintf(canonical, sizeof canonical, "ep_%04d_v%02d.ep", episode, version);
-    return name == canonical;
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "_v%02d.ep", version);
+    return name == EpisodeKey(episode) + suffix;
 }
 
 // The episode text as the game reads it: Base64 of a little-endian length and a bzip2 stream, or
@@ -98,9 +105,7 @@ PublishedEpisode EpisodePublisher::Publish(const std::string& file, const std::s
                                  ", not the " + std::to_string(version) + " of its name");
 
     PublishedEpisode out;
-    char key[32];
-    std::snprintf(key, sizeof key, "ep_%04d", episode);
-    out.key = key;
+    out.key = EpisodeKey(episode);
     out.version = version;
     out.episodeMember = Announce(episodeMember, out.key, version);
     if (std::optional<int> announced = Announced(episodeMember, out.key); announced && *announced > version)

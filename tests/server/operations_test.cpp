@@ -233,24 +233,8 @@ TEST(AccessLog, NamesRoutesNeverPathsBodiesOrKeys) {
 TEST(Program, LogsOneLinePerRequestToStandardErrorAndReportsItsVersion) {
     TempDir dir;
     const std::string log = dir.path() + "/stderr", portFile = dir.path() + "/port";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, 2);
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devnull, 1);
-        ::setenv("PLUMTIDE_API_KEY", kApiKey, 1);
-        ::setenv("PLUMTIDE_QUIET", "1", 1);
-        const std::string data = dir.path() + "/data";
-        ::execl(PLUMTIDE_SERVER_BINARY, PLUMTIDE_SERVER_BINARY, "--data", data.c_str(), "--port", "0", "--port-file",
-                portFile.c_str(), "--access-log", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int port = 0;
-    for (int i = 0; i < 3000 && port == 0; ++i) {
-        std::ifstream(portFile) >> port;
-        if (port == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const pid_t pid = SpawnProgram({"--data", dir.path() + "/data", "--port", "0", "--port-file", portFile, "--access-log"}, "", log);
+    const int port = WaitForPortFile(portFile);
     ASSERT_GT(port, 0);
     httplib::Client c("127.0.0.1", port);
     auto health = c.Get("/health");

@@ -26,11 +26,7 @@ TEST(Program, AdminThenServeThenStopOnSigterm) {
 
     std::string portFile = dir.path() + "/port";
     pid_t server = SpawnProgram({"--data", data, "--port", "0", "--port-file", portFile, "--dev-social"});
-    int port = 0;
-    for (int i = 0; i < 2000 && port == 0; ++i) {
-        std::ifstream(portFile) >> port;
-        if (port == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const int port = WaitForPortFile(portFile);
     ASSERT_GT(port, 0);
     httplib::Client c("127.0.0.1", port);
     auto health = c.Get("/health");

@@ -141,7 +141,7 @@ std::string GatewayFixture::AddUser(const std::string& id, const std::string& na
     return S::DevSocial::IssueToken(*store, id, 3600);
 }
 
-pid_t SpawnProgram(std::vector<std::string> args, const std::string& input) {
+pid_t SpawnProgram(std::vector<std::string> args, const std::string& input, const std::string& errorLog) {
     args.insert(args.begin(), PLUMTIDE_SERVER_BINARY);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -156,6 +156,7 @@ pid_t SpawnProgram(std::vector<std::string> args, const std::string& input) {
         ::setenv("PLUMTIDE_QUIET", "1", 1);
         int devnull = ::open("/dev/null", O_WRONLY);
         ::dup2(devnull, 1);
+        if (!errorLog.empty()) ::dup2(::open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
         ::execv(argv[0], argv.data());
         _exit(127);
     }
@@ -171,15 +172,21 @@ int WaitExit(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+int WaitForPortFile(const std::string& portFile) {
+    int port = 0;
+    for (int i = 0; i < 3000 && port == 0; ++i) {
+        std::ifstream(portFile) >> port;
+        if (port == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return port;
+}
+
 ServerProcess::ServerProcess(std::vector<std::string> args, const std::string& dir) {
     static std::atomic<int> counter{0};
     std::string portFile = dir + "/port" + std::to_string(counter++);
     args.insert(args.end(), {"--port", "0", "--port-file", portFile});
     pid_ = SpawnProgram(args);
-    for (int i = 0; i < 3000 && port_ == 0; ++i) {
-        std::ifstream(portFile) >> port_;
-        if (port_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    port_ = WaitForPortFile(portFile);
     if (port_ == 0) ADD_FAILURE() << "plumtide-server did not start";
 }
 

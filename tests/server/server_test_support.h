@@ -75,8 +75,10 @@ protected:
 };
 
 // The plumtide-server program run with `args` (and the test API key in its environment), `input`
-// on its standard input; returns its pid.
-pid_t SpawnProgram(std::vector<std::string> args, const std::string& input = "");
+// on its standard input, its standard error into `errorLog` when one is named; returns its pid.
+pid_t SpawnProgram(std::vector<std::string> args, const std::string& input = "", const std::string& errorLog = "");
+// The port a server started with --port-file writes there, once it does (0 after 15 s without).
+int WaitForPortFile(const std::string& portFile);
 // Waits for the program; its exit status, or 128 + the signal that ended it.
 int WaitExit(pid_t pid);
 
