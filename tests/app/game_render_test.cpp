@@ -39,19 +39,9 @@ using namespace Kestrel;
 using Kestrel::Testing::BoardFixture;
 
 namespace {
+constexpr const char* kBoard = Testing::kWindowBoard;
 constexpr int kW = 720, kH = 1280;
 
-// No three in a row anywhere; swapping (2,0) with (3,0) makes three reds at the bottom left.
-constexpr const char* kBoard = R"(
-    B P R O Y G B P R
-    Y G B P R O Y G B
-    R O Y G B P R O Y
-    B P R O Y G B P R
-    Y G B P R O Y G B
-    R O Y G B P R O Y
-    B P R O Y G B P R
-    Y G B P R O Y G B
-    R R G R B P R O Y)";
 
 using Testing::Distance;
 using Testing::Rgb8;

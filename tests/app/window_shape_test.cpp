@@ -29,17 +29,7 @@ using Testing::Distance;
 using Testing::Rgb8;
 
 namespace {
-// No three in a row anywhere; swapping (2,0) with (3,0) makes three reds at the bottom left.
-constexpr const char* kBoard = R"(
-    B P R O Y G B P R
-    Y G B P R O Y G B
-    R O Y G B P R O Y
-    B P R O Y G B P R
-    Y G B P R O Y G B
-    R O Y G B P R O Y
-    B P R O Y G B P R
-    Y G B P R O Y G B
-    R R G R B P R O Y)";
+constexpr const char* kBoard = Testing::kWindowBoard;
 
 struct Shape {
     int w, h;

@@ -49,4 +49,17 @@ inline int Distance(Rgb8 a, Engine::Color c) {
     return std::max({std::abs(a.r - int(c.r * 255)), std::abs(a.g - int(c.g * 255)), std::abs(a.b - int(c.b * 255))});
 }
 
+// The board the window tests play: no three in a row anywhere; swapping (2,0) with (3,0) makes
+// three reds at the bottom left.
+inline constexpr const char* kWindowBoard = R"(
+    B P R O Y G B P R
+    Y G B P R O Y G B
+    R O Y G B P R O Y
+    B P R O Y G B P R
+    Y G B P R O Y G B
+    R O Y G B P R O Y
+    B P R O Y G B P R
+    Y G B P R O Y G B
+    R R G R B P R O Y)";
+
 }  // namespace Kestrel::Testing
